@@ -7,7 +7,7 @@ set -euo pipefail
 PACKAGES=(
   build-essential cmake pkg-config make
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev libqt5svg5-dev
-  libjsoncpp-dev libcjson-dev nettle-dev libbluetooth-dev
+  libjsoncpp-dev libcjson-dev nettle-dev libbluetooth-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest
   clang libclang-rt-14-dev
   fonts-wqy-microhei
