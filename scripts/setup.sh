@@ -12,6 +12,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   fonts-wqy-microhei
   curl python3
+  chromium chromium-driver python3-selenium python3-requests
 )
 
 missing=()
