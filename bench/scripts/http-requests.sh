@@ -11,38 +11,17 @@ source_dir=$(cd "$(dirname "$0")/../.." && pwd)
 build_dir=$(cd "${1:-$source_dir/build}" && pwd)
 seconds=${BENCH_SECONDS:-10}
 source "$source_dir/bench/scripts/program.sh"
+source "$source_dir/bench/scripts/nginx.sh"
 
-install_bench_packages nginx-light wrk curl
+install_bench_packages wrk curl
 
 begin_bench
 work_dir=$WORK_DIR
 program_port=$(free_port)
 start_program "$build_dir" "$work_dir" "$program_port"
 
-nginx_port=$(free_port)
-mkdir -p "$work_dir/nginx"
-cat > "$work_dir/nginx/nginx.conf" <<CONF
-worker_processes 1;
-daemon off;
-pid $work_dir/nginx/nginx.pid;
-error_log $work_dir/nginx/error.log;
-events { worker_connections 64; }
-http {
-  access_log off;
-  client_body_temp_path $work_dir/nginx;
-  proxy_temp_path $work_dir/nginx;
-  fastcgi_temp_path $work_dir/nginx;
-  uwsgi_temp_path $work_dir/nginx;
-  scgi_temp_path $work_dir/nginx;
-  server {
-    listen 127.0.0.1:$nginx_port;
-    location = / { default_type text/html; return 200 "hello world."; }
-  }
-}
-CONF
-nginx -c "$work_dir/nginx/nginx.conf" -p "$work_dir/nginx" &
-BENCH_PIDS+=($!)
-wait_for_http "$nginx_port"
+start_nginx "$work_dir"
+nginx_port=$NGINX_PORT
 
 # keep_alive_rps <port>: requests/s on one keep-alive connection (wrk), and errors.
 keep_alive_rps() {

@@ -81,6 +81,19 @@ bool exchangeFrame(int port, const std::string& payload)
     return socket.read(length + 2, answer);
 }
 
+// Sends a whole request on a new connection and returns the answer's body once
+// the server closed it.
+std::string answerBodyOf(int port, const std::string& request)
+{
+    LoopbackSocket socket(port);
+    if (!socket.send(request))
+        return {};
+    std::string answer;
+    socket.read(static_cast<std::size_t>(-1), answer); // until the server closes
+    const std::size_t bodyStart = answer.find("\r\n\r\n");
+    return bodyStart == std::string::npos ? std::string() : answer.substr(bodyStart + 4);
+}
+
 } // namespace
 
 bool exchangeWithTerminal(int port, const std::string& request)
@@ -90,12 +103,11 @@ bool exchangeWithTerminal(int port, const std::string& request)
 
 std::string postOverHttp(int port, const std::string& path, const std::string& body)
 {
-    LoopbackSocket socket(port);
-    if (!socket.send("POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
-            + std::to_string(body.size()) + "\r\n\r\n" + body))
-        return {};
-    std::string answer;
-    socket.read(static_cast<std::size_t>(-1), answer); // until the server closes
-    const std::size_t bodyStart = answer.find("\r\n\r\n");
-    return bodyStart == std::string::npos ? std::string() : answer.substr(bodyStart + 4);
+    return answerBodyOf(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+            + std::to_string(body.size()) + "\r\n\r\n" + body);
+}
+
+std::string getOverHttp(int port, const std::string& path)
+{
+    return answerBodyOf(port, "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
 }

@@ -12,3 +12,6 @@ bool exchangeWithTerminal(int port, const std::string& request);
 // POSTs body to path and returns the answer's body once the server closed the
 // connection; empty on failure.
 std::string postOverHttp(int port, const std::string& path, const std::string& body);
+
+// GETs path with "Connection: close" and returns the answer's body the same way.
+std::string getOverHttp(int port, const std::string& path);
