@@ -1,42 +1,98 @@
 #include "dlllog.h"
 
+#include "fileappend.h"
 #include "libstate.h"
-#include "localclock.h"
 #include "platformpaths.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
 
-std::string logFileName(const std::string& directory, const std::string& date)
+// "[yyyy-mm-dd hh:mm:ss][unit:line] " fits with room to spare: the units are short names.
+constexpr std::size_t kEntryPrefixCapacity = 256;
+constexpr std::size_t kDateTextCapacity = 16;
+
+std::string logFileName(const std::string& directory, const char* date)
 {
     const bool endsWithSeparator = !directory.empty() && directory.back() == '/';
     return directory + (endsWithSeparator ? "" : "/") + "dllLog" + date + ".txt";
 }
 
-std::FILE* openLogFile(const std::string& date)
+// The names of the day's files, made once per day and log folder rather than per entry.
+class DayFiles
 {
-    if (std::FILE* file = std::fopen(logFileName(libraryState().logDirectory, date).c_str(), "a"))
-        return file;
-    return std::fopen(logFileName(systemTempDirectory(), date).c_str(), "a");
+public:
+    const std::string& primary(const LocalTime& when, const std::string& directory)
+    {
+        if (when.year != day_.year || when.month != day_.month || when.day != day_.day
+            || directory != directory_) {
+            day_ = when;
+            directory_ = directory;
+            std::snprintf(date_, sizeof date_, "%d%02d%02d", when.year, when.month, when.day);
+            primary_ = logFileName(directory, date_);
+            fallback_.clear();
+        }
+        return primary_;
+    }
+
+    // The file of the same name in the temporary folder, for when the primary
+    // one cannot be opened; looked for only then.
+    const std::string& fallback()
+    {
+        if (fallback_.empty())
+            fallback_ = logFileName(systemTempDirectory(), date_);
+        return fallback_;
+    }
+
+private:
+    LocalTime day_;
+    std::string directory_;
+    char date_[kDateTextCapacity] = {};
+    std::string primary_;
+    std::string fallback_;
+};
+
+DayFiles& dayFiles()
+{
+    static DayFiles files;
+    return files;
 }
 
 } // namespace
 
+bool loggingIsOn()
+{
+    return libraryState().loggingOn;
+}
+
+void writeLogAt(const LocalTime& when, const char* sourceUnit, int line, const char* text)
+{
+    if (!loggingIsOn())
+        return;
+    char prefix[kEntryPrefixCapacity];
+    const int prefixLength = std::snprintf(prefix, sizeof prefix, "[%d-%02d-%02d %02d:%02d:%02d][%s:%d] ",
+        when.year, when.month, when.day, when.hour, when.minute, when.second, sourceUnit, line);
+    const std::size_t textLength = std::strlen(text);
+    // The whole entry in one buffer, written at once.
+    std::string entry;
+    entry.reserve(sizeof prefix + textLength + 1);
+    entry.append(prefix, std::min(static_cast<std::size_t>(std::max(prefixLength, 0)), sizeof prefix - 1));
+    entry.append(text, textLength);
+    entry += '\n';
+
+    DayFiles& files = dayFiles();
+    if (!appendToFile(files.primary(when, libraryState().logDirectory), entry))
+        appendToFile(files.fallback(), entry);
+}
+
 void writeLog(const char* sourceUnit, int line, const char* text)
 {
-    if (!libraryState().loggingOn)
-        return;
-    const LocalStamp stamp = localStampNow();
-    std::FILE* file = openLogFile(stamp.date);
-    if (file == nullptr)
-        return;
-    std::fprintf(file, "[%s][%s:%d] ", stamp.time.c_str(), sourceUnit, line);
-    std::fputs(text, file);
-    std::fputc('\n', file);
-    std::fclose(file);
+    if (loggingIsOn())
+        writeLogAt(localTimeNow(), sourceUnit, line, text);
 }
 
 void writeLog(const char* sourceUnit, int line, const std::string& text)
@@ -46,7 +102,7 @@ void writeLog(const char* sourceUnit, int line, const std::string& text)
 
 void writeLogFormat(const char* sourceUnit, int line, const char* format, ...)
 {
-    if (!libraryState().loggingOn)
+    if (!loggingIsOn())
         return;
     char message[kLogMessageCapacity];
     va_list args;

@@ -22,6 +22,8 @@ constexpr int kHandshakeFailed = -7;
 // Logs the identity a terminal may send after "{00}"; text that is not JSON is ignored.
 void logTerminalIdentity(const char* identityText)
 {
+    if (!loggingIsOn())
+        return;
     Json::Value identity;
     if (!parseJsonDocument(identityText, identity))
         return;

@@ -1,11 +1,13 @@
 #pragma once
 
-#include <string>
-
-// The local date and time of one moment, as the log writes them.
-struct LocalStamp {
-    std::string date; // "%d%02d%02d"
-    std::string time; // "%d-%02d-%02d %02d:%02d:%02d"
+// The local date and time of one moment, to the second.
+struct LocalTime {
+    int year = 0;
+    int month = 0; // 1 to 12
+    int day = 0; // 1 to 31
+    int hour = 0;
+    int minute = 0;
+    int second = 0;
 };
 
-LocalStamp localStampNow();
+LocalTime localTimeNow();

@@ -89,6 +89,8 @@ void logTextAndHex(const std::string& text)
 // Logs the request as the caller gave it and as it goes to the terminal.
 void logRequest(const char* request, const std::string& charset, const std::string& wireRequest)
 {
+    if (!loggingIsOn())
+        return;
     ZLOG_TEXT("【doTransaction...】");
     ZLOG_TEXT(charset);
     ZLOG(">>>>>request(%s)>>>>>>>", charset.c_str());
