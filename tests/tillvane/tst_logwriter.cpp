@@ -133,6 +133,24 @@ TEST(LogWriterFolder, CreatesOneMissingLevelOnlyAndDropsTheLineOtherwise)
     EXPECT_EQ(file.readAll(), QByteArray("[]:0_20200728 12:00:00.000_Debug : kept\r\n"));
 }
 
+TEST(LogWriterFolder, ANewFolderTakesTheNextLineTheSameDay)
+{
+    QTemporaryDir base;
+    QString folder = base.filePath(QStringLiteral("first"));
+    LogWriter writer{[] { return true; }, [&folder] { return folder; },
+                     [] { return QDateTime(QDate(2020, 7, 28), QTime(12, 0)); }};
+
+    writer.write(QtDebugMsg, kNoContext, QStringLiteral("one"));
+    folder = base.filePath(QStringLiteral("second"));
+    writer.write(QtDebugMsg, kNoContext, QStringLiteral("two"));
+
+    for (const auto& [name, line] : {std::pair{"first", "one"}, std::pair{"second", "two"}}) {
+        QFile file(base.filePath(QLatin1String(name)) + QStringLiteral("/log_20200728.log"));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        EXPECT_EQ(file.readAll(), QByteArray("[]:0_20200728 12:00:00.000_Debug : ") + line + "\r\n");
+    }
+}
+
 TEST_F(LogWriterTest, MessageRaisedWhileWritingDoesNotWaitForItself)
 {
     bool raised = false;

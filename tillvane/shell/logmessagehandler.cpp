@@ -1,5 +1,6 @@
 #include "logmessagehandler.h"
 
+#include "logfile.h"
 #include "logwriter.h"
 #include "resolveconfigpath.h"
 #include "savelogsetting.h"
@@ -20,7 +21,7 @@ QString programLogDirectory()
 LogWriter& processLogWriter()
 {
     static LogWriter writer([] { return SaveLogSetting::instance().saveLog(); },
-                            programLogDirectory, &QDateTime::currentDateTime);
+                            programLogDirectory, currentLocalTime);
     return writer;
 }
 

@@ -1,7 +1,8 @@
 #include "logwriter.h"
 
+#include "logfile.h"
+
 #include <QDir>
-#include <QFile>
 
 #include <cstdio>
 
@@ -84,18 +85,26 @@ void LogWriter::write(QtMsgType type, const QMessageLogContext& context, const Q
     if (directory.isEmpty())
         writeToStandardError(line);
     else
-        appendLine(directory, now.date(), line);
+        appendLine(directory, now.date(), line.toUtf8() + "\r\n");
 }
 
-void LogWriter::appendLine(const QString& directory, const QDate& day, const QString& line)
+const QByteArray& LogWriter::dayFilePath(const QString& directory, const QDate& day)
 {
-    // Binary mode: the CR LF is written as it stands on every platform.
-    QFile file(QStringLiteral("%1/log_%2.log").arg(directory, day.toString(QStringLiteral("yyyyMMdd"))));
-    const QIODevice::OpenMode mode = QIODevice::WriteOnly | QIODevice::Append;
-    // The folder is looked for only when the file cannot be opened: one
-    // system call less for every line.
-    if (!file.open(mode) && !(QDir().mkdir(directory) && file.open(mode)))
-        return; // nowhere to report it: the line is lost
-    file.write(line.toUtf8() + "\r\n");
-    file.close();
+    if (day != m_fileDay || directory != m_fileDirectory) {
+        m_fileDirectory = directory;
+        m_fileDay = day;
+        m_filePath = nativeFilePath(
+            QStringLiteral("%1/log_%2.log").arg(directory, day.toString(QStringLiteral("yyyyMMdd"))));
+    }
+    return m_filePath;
+}
+
+void LogWriter::appendLine(const QString& directory, const QDate& day, const QByteArray& line)
+{
+    const QByteArray& path = dayFilePath(directory, day);
+    // The folder is made only when the file cannot be opened, never looked for
+    // per line. When it cannot be made either, the line is lost: the log has
+    // nowhere to report it.
+    if (!appendToFile(path, line) && QDir().mkdir(directory))
+        appendToFile(path, line);
 }
