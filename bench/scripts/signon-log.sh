@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # What the V2 service adds to a sign-on with both logs on and with both off,
 # beside the library called directly and nginx's "/" in the same run, and the
-# system calls of one sign-on through HTTP (strace). Given an earlier build as
+# system calls and instructions of one sign-on through HTTP (strace, callgrind),
+# which the load of a shared machine does not blur. Given an earlier build as
 # well, runs the two builds in turns, so that their figures come from one run.
 # Usage: bench/scripts/signon-log.sh [build dir] [earlier build dir]
 #   BENCH_COUNT   sign-ons per series in one run (default 500)
@@ -14,7 +15,7 @@ rounds=${BENCH_ROUNDS:-3}
 source "$source_dir/bench/scripts/program.sh"
 source "$source_dir/bench/scripts/nginx.sh"
 
-install_bench_packages strace
+install_bench_packages strace valgrind
 
 begin_bench
 start_nginx "$WORK_DIR"
@@ -99,5 +100,26 @@ for label in "${labels[@]}"; do
       awk -v l="$label" -v s="$setting" -v d=$((long - short)) '
         { per = ($3 - $2) / d; total += per; if (per >= 0.5) top = top sprintf(" %s %.0f", $1, per) }
         END { printf "%-8s logs %-4s %5.0f:%s\n", l, s, total, top }'
+  done
+done
+
+# Instructions of one sign-on through HTTP in the benchmark's own process (the
+# program's server, service and library, and the client), the same way.
+short=10
+long=$((short + 40))
+echo
+echo "Instructions per sign-on through HTTP (callgrind, ($long - $short) sign-ons, terminal-sim left out):"
+for label in "${labels[@]}"; do
+  for setting in "${settings[@]}"; do
+    counts=()
+    for n in $short $long; do
+      out="$WORK_DIR/callgrind-$label-$setting-$n"
+      # shellcheck disable=SC2046
+      (cd "$WORK_DIR" && rm -rf "$WORK_DIR/$label/logs" && valgrind -q --tool=callgrind --callgrind-out-file="$out" \
+        "$WORK_DIR/$label/v2service-signon-bench" "$n" --http-only $(flags_of "$setting") >/dev/null)
+      counts+=("$(awk '/^(summary|totals):/ { print $2; exit }' "$out")")
+    done
+    awk -v l="$label" -v s="$setting" -v a="${counts[0]}" -v b="${counts[1]}" -v d=$((long - short)) \
+      'BEGIN { printf "%-8s logs %-4s %9.0f instructions\n", l, s, (b - a) / d }'
   done
 done
