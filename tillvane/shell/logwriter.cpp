@@ -9,35 +9,77 @@
 namespace
 {
 
-QString levelText(QtMsgType type)
+const char* levelText(QtMsgType type)
 {
     switch (type) {
     case QtDebugMsg:
-        return QStringLiteral("Debug : ");
+        return "Debug : ";
     case QtWarningMsg:
-        return QStringLiteral("Warning :");
+        return "Warning :";
     case QtCriticalMsg:
-        return QStringLiteral("Critical : ");
+        return "Critical : ";
     case QtFatalMsg:
-        return QStringLiteral("Fatal ");
+        return "Fatal ";
     default:
-        return QString();
+        return "";
     }
 }
 
-QString formatLine(
-    QtMsgType type, const QMessageLogContext& context, const QString& message, const QDateTime& time)
+// Appends value in decimal, padded with zeros to width digits.
+void appendDigits(QByteArray& text, int value, int width)
 {
-    const QString origin = QLatin1Char('[') + QString::fromUtf8(context.file ? context.file : "")
-        + QStringLiteral("]:") + QString::number(context.line);
-    // Plain concatenation: the message may hold "%1" and must go in unchanged.
-    return origin + QLatin1Char('_') + time.toString(QStringLiteral("yyyyMMdd hh:mm:ss.zzz"))
-        + QLatin1Char('_') + levelText(type) + message;
+    char digits[16];
+    int count = 0;
+    for (unsigned rest = static_cast<unsigned>(qAbs(value)); rest != 0 || count < width; rest /= 10)
+        digits[count++] = static_cast<char>('0' + rest % 10);
+    if (value < 0)
+        text += '-';
+    while (count > 0)
+        text += digits[--count];
 }
 
-void writeToStandardError(const QString& line)
+// "yyyyMMdd hh:mm:ss.zzz", composed directly: it is made for every line.
+void appendTimeStamp(QByteArray& text, const QDateTime& time)
 {
-    std::fprintf(stderr, "%s\n", line.toUtf8().constData());
+    const QDate date = time.date();
+    const QTime clock = time.time();
+    appendDigits(text, date.year(), 4);
+    appendDigits(text, date.month(), 2);
+    appendDigits(text, date.day(), 2);
+    text += ' ';
+    appendDigits(text, clock.hour(), 2);
+    text += ':';
+    appendDigits(text, clock.minute(), 2);
+    text += ':';
+    appendDigits(text, clock.second(), 2);
+    text += '.';
+    appendDigits(text, clock.msec(), 3);
+}
+
+// The line in UTF-8, without its line end. The message goes in verbatim, "%1" and all.
+QByteArray formatLine(
+    QtMsgType type, const QMessageLogContext& context, const QString& message, const QDateTime& time)
+{
+    constexpr int kFixedPartBytes = 64; // brackets, line number, time stamp, level text
+    const QByteArray text = message.toUtf8();
+    const char* const file = context.file ? context.file : "";
+    QByteArray line;
+    line.reserve(kFixedPartBytes + static_cast<int>(qstrlen(file)) + text.size() + 2);
+    line += '[';
+    line += file;
+    line += "]:";
+    line += QByteArray::number(context.line);
+    line += '_';
+    appendTimeStamp(line, time);
+    line += '_';
+    line += levelText(type);
+    line += text;
+    return line;
+}
+
+void writeToStandardError(const QByteArray& line)
+{
+    std::fprintf(stderr, "%s\n", line.constData());
     std::fflush(stderr);
 }
 
@@ -70,7 +112,7 @@ LogWriter::LogWriter(Switch isOn, DirectoryLocator logDirectory, Clock clock)
 void LogWriter::write(QtMsgType type, const QMessageLogContext& context, const QString& message)
 {
     if (WritingOnThisThread::active()) {
-        writeToStandardError(message);
+        writeToStandardError(message.toUtf8());
         return;
     }
     if (!m_isOn())
@@ -80,12 +122,14 @@ void LogWriter::write(QtMsgType type, const QMessageLogContext& context, const Q
     const QMutexLocker lock(&m_mutex);
     // One reading of the clock, so a line always lands in the file of its own date.
     const QDateTime now = m_clock();
-    const QString line = formatLine(type, context, message, now);
+    QByteArray line = formatLine(type, context, message, now);
     const QString directory = m_logDirectory();
-    if (directory.isEmpty())
+    if (directory.isEmpty()) {
         writeToStandardError(line);
-    else
-        appendLine(directory, now.date(), line.toUtf8() + "\r\n");
+        return;
+    }
+    line += "\r\n";
+    appendLine(directory, now.date(), line);
 }
 
 const QByteArray& LogWriter::dayFilePath(const QString& directory, const QDate& day)
