@@ -1,11 +1,12 @@
 #include "settingsfile.h"
 
-#include "atomicfile.h"
 #include "dlllog.h"
+#include "filereplace.h"
 #include "libstate.h"
 #include "notice.h"
 #include "platformpaths.h"
 #include "utils.h"
+#include "zelkamisdll.h"
 
 #include <cstdio>
 #include <string>
@@ -15,8 +16,7 @@ namespace
 
 constexpr char kLogUnit[] = "trans";
 constexpr char kSettingsFileName[] = "zelkamissetting.json";
-// Only this many bytes of the settings file are read; a longer file is cut.
-constexpr std::size_t kSettingsReadCapacity = 1024;
+constexpr std::size_t kReadChunkBytes = 4096;
 constexpr char kNoticeCaption[] = "提示";
 constexpr char kOpenFailedNotice[] = "打开配置文件(zelkamissetting.json)失败!";
 constexpr char kReadFailedNotice[] = "读取配置文件(zelkamissetting.json";
@@ -33,6 +33,21 @@ std::FILE* openForReading(const std::string& path)
     if (std::FILE* file = std::fopen(path.c_str(), "rb"))
         return file;
     return std::fopen(kSettingsFileName, "rb");
+}
+
+enum class ReadResult { Whole, TooLarge, Failed };
+
+// Reads the whole file into content, at most ZELKAMIS_MAX_SETTINGS_BYTES of it.
+ReadResult readWithinLimit(std::FILE* file, std::string& content)
+{
+    char chunk[kReadChunkBytes];
+    std::size_t count = 0;
+    while ((count = std::fread(chunk, 1, sizeof chunk, file)) > 0) {
+        if (content.size() + count > ZELKAMIS_MAX_SETTINGS_BYTES)
+            return ReadResult::TooLarge;
+        content.append(chunk, count);
+    }
+    return std::ferror(file) ? ReadResult::Failed : ReadResult::Whole;
 }
 
 } // namespace
@@ -57,16 +72,20 @@ std::optional<Json::Value> loadSetting()
         showNotice(kOpenFailedNotice, kNoticeCaption);
         return std::nullopt;
     }
-    char content[kSettingsReadCapacity];
-    const std::size_t count = std::fread(content, 1, sizeof content, file);
+    std::string content;
+    const ReadResult read = readWithinLimit(file, content);
     std::fclose(file);
-    if (count == 0) {
+    if (read == ReadResult::TooLarge) {
+        ZLOG("settings file larger than %d bytes", ZELKAMIS_MAX_SETTINGS_BYTES);
+        return std::nullopt;
+    }
+    if (read == ReadResult::Failed || content.empty()) {
         showNotice(kReadFailedNotice, kNoticeCaption);
         return std::nullopt;
     }
 
     Json::Value document;
-    if (!parseJsonDocument(std::string(content, count), document)) {
+    if (!parseJsonDocument(content, document)) {
         ZLOG_TEXT("配置文件入参转换json格式失败!");
         return std::nullopt;
     }
@@ -81,10 +100,14 @@ int saveSetting(const Json::Value& document)
 {
     Json::FastWriter writer;
     const std::string text = writer.write(document);
-    if (!writeFileAtomically(settingsFilePath(), text) && !writeFileAtomically(kSettingsFileName, text)) {
+    if (text.size() > ZELKAMIS_MAX_SETTINGS_BYTES) {
+        ZLOG("settings larger than %d bytes, not saved", ZELKAMIS_MAX_SETTINGS_BYTES);
+        return ZELKAMIS_ERR_SETTINGS_TOO_LARGE;
+    }
+    if (!replaceFileContent(settingsFilePath(), text)) {
         showNotice(kOpenFailedNotice, kNoticeCaption);
-        return kSettingsNotWritable;
+        return ZELKAMIS_ERR_NOT_SAVED;
     }
     ZLOG_TEXT(text);
-    return 0;
+    return ZELKAMIS_OK;
 }

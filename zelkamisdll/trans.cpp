@@ -186,8 +186,7 @@ int initialization(const char* json)
         ZLOG_TEXT("蓝牙通信方式mac不能为空!");
         return ZELKAMIS_ERR_ARGUMENT;
     }
-    saveSetting(document);
-    return ZELKAMIS_OK;
+    return saveSetting(document);
 }
 
 int doTransaction(const char* request, char* result)

@@ -5,11 +5,27 @@
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <memory>
 
 namespace
 {
 
 constexpr char kLogUnit[] = "utils";
+// Deeper documents are refused: settings and identities are flat, and the parser
+// recurses once per level.
+constexpr int kMaxJsonNesting = 64;
+
+// Comments allowed, anything after the document ignored.
+const Json::CharReaderBuilder& readerSettings()
+{
+    static const Json::CharReaderBuilder builder = [] {
+        Json::CharReaderBuilder settings;
+        settings["collectComments"] = false;
+        settings["stackLimit"] = kMaxJsonNesting;
+        return settings;
+    }();
+    return builder;
+}
 
 const Json::Value* findMember(const Json::Value& document, const char* key)
 {
@@ -33,8 +49,15 @@ int leadingNumber(const char* text)
 
 bool parseJsonDocument(const std::string& text, Json::Value& document)
 {
-    Json::Reader reader(Json::Features::all());
-    return reader.parse(text, document, false);
+    const std::unique_ptr<Json::CharReader> reader(readerSettings().newCharReader());
+    try {
+        return reader->parse(text.data(), text.data() + text.size(), &document, nullptr);
+    } catch (const Json::Exception&) {
+        // The parser's only exception: the nesting limit was reached.
+        ZLOG("json nested deeper than %d levels", kMaxJsonNesting);
+        document = Json::Value();
+        return false;
+    }
 }
 
 bool isEmptyDocument(const Json::Value& document)

@@ -4,7 +4,8 @@
 
 #include <string>
 
-// Parses one JSON document, comments allowed. False when the text is not JSON.
+// Parses one JSON document, comments allowed. False when the text is not JSON or is
+// nested too deep (which is logged).
 bool parseJsonDocument(const std::string& text, Json::Value& document);
 
 // A document the library cannot use as settings: anything but a JSON object.

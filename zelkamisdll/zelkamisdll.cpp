@@ -21,15 +21,15 @@ const char* textOrEmpty(const char* text)
     return text == nullptr ? "" : text;
 }
 
-// Loads the settings file, applies change and saves it. The setters never create the file.
+// Loads the settings file, applies change and saves it; the result of the save. The
+// setters never create the file.
 int changeSettings(const std::function<void(Json::Value&)>& change)
 {
     std::optional<Json::Value> document = loadSetting();
     if (!document)
         return ZELKAMIS_ERR_SETTINGS;
     change(*document);
-    saveSetting(*document);
-    return ZELKAMIS_OK;
+    return saveSetting(*document);
 }
 
 int setStringSetting(const char* key, const char* value)
@@ -48,7 +48,7 @@ void storeLogDirectory(const char* dir)
 
 extern "C" {
 
-ZELKAMIS_API const char* ZELKAMIS_CALL getVersion(void)
+ZELKAMIS_API(const char*) getVersion(void)
 {
     static char version[kVersionCapacity];
     guardExport([] {
@@ -59,7 +59,7 @@ ZELKAMIS_API const char* ZELKAMIS_CALL getVersion(void)
     return version;
 }
 
-ZELKAMIS_API void ZELKAMIS_CALL setDllPath(const char* dllDir, const char* logDir)
+ZELKAMIS_API(void) setDllPath(const char* dllDir, const char* logDir)
 {
     guardExport([&] {
         if (dllDir != nullptr && *dllDir != '\0')
@@ -68,30 +68,30 @@ ZELKAMIS_API void ZELKAMIS_CALL setDllPath(const char* dllDir, const char* logDi
     });
 }
 
-ZELKAMIS_API void ZELKAMIS_CALL setPath(const char* dir)
+ZELKAMIS_API(void) setPath(const char* dir)
 {
     guardExport([&] { setSettingsDirectory(dir); });
 }
 
-ZELKAMIS_API void ZELKAMIS_CALL setLogPath(const char* dir)
+ZELKAMIS_API(void) setLogPath(const char* dir)
 {
     guardExport([&] { storeLogDirectory(dir); });
 }
 
-ZELKAMIS_API int ZELKAMIS_CALL initialization(const char* json)
+ZELKAMIS_API(int) initialization(const char* json)
 {
     return guardExport(ZELKAMIS_ERR_ARGUMENT, [&] { return trans::initialization(json); });
 }
 
-ZELKAMIS_API int ZELKAMIS_CALL doTransaction(const char* request, char* result)
+ZELKAMIS_API(int) doTransaction(const char* request, char* result)
 {
     return guardExport(ZELKAMIS_ERR_OPEN, [&] { return trans::doTransaction(request, result); });
 }
 
-ZELKAMIS_API int ZELKAMIS_CALL doBusiness(const char* request, char* result)
+ZELKAMIS_API(int) doBusiness(const char* request, char* result)
     __attribute__((alias("doTransaction")));
 
-ZELKAMIS_API int ZELKAMIS_CALL setCOM(const char* comName)
+ZELKAMIS_API(int) setCOM(const char* comName)
 {
     return guardExport(ZELKAMIS_ERR_SETTINGS, [&] {
         const std::string name = textOrEmpty(comName);
@@ -103,7 +103,7 @@ ZELKAMIS_API int ZELKAMIS_CALL setCOM(const char* comName)
     });
 }
 
-ZELKAMIS_API int ZELKAMIS_CALL setEthernet(const char* host, int port)
+ZELKAMIS_API(int) setEthernet(const char* host, int port)
 {
     return guardExport(ZELKAMIS_ERR_SETTINGS, [&] {
         return changeSettings([&](Json::Value& document) {
@@ -114,7 +114,7 @@ ZELKAMIS_API int ZELKAMIS_CALL setEthernet(const char* host, int port)
     });
 }
 
-ZELKAMIS_API int ZELKAMIS_CALL setBluetooth(const char* mac)
+ZELKAMIS_API(int) setBluetooth(const char* mac)
 {
     return guardExport(ZELKAMIS_ERR_SETTINGS, [&] {
         return changeSettings([&](Json::Value& document) {
@@ -124,18 +124,18 @@ ZELKAMIS_API int ZELKAMIS_CALL setBluetooth(const char* mac)
     });
 }
 
-ZELKAMIS_API int ZELKAMIS_CALL setCharset(const char* charset)
+ZELKAMIS_API(int) setCharset(const char* charset)
 {
     return guardExport(ZELKAMIS_ERR_SETTINGS, [&] { return setStringSetting("charset", charset); });
 }
 
-ZELKAMIS_API int ZELKAMIS_CALL setTimeout(int seconds)
+ZELKAMIS_API(int) setTimeout(int seconds)
 {
     return guardExport(ZELKAMIS_ERR_SETTINGS,
         [&] { return changeSettings([&](Json::Value& document) { document["timeout"] = seconds; }); });
 }
 
-ZELKAMIS_API int ZELKAMIS_CALL setOther(const char* key, const char* value)
+ZELKAMIS_API(int) setOther(const char* key, const char* value)
 {
     return guardExport(ZELKAMIS_ERR_SETTINGS, [&] { return setStringSetting(textOrEmpty(key), value); });
 }

@@ -86,8 +86,9 @@ TEST_F(ZelkamisSettingsTest, UnusableFilesCountAsMissing)
         { "empty file", "", "读取配置文件(zelkamissetting.json" },
         { "not JSON", "mode=ETH", "配置文件入参转换json格式失败!" },
         { "bare zero", "0", "配置文件入参转换json格式后数据为空" },
-        { "cut at 1024 bytes", R"({"mode":"ETH","shop":")" + std::string(1100, 'x') + "\"}",
-            "配置文件入参转换json格式失败!" },
+        { "over the size limit", R"({"mode":"ETH","shop":")" + std::string(ZELKAMIS_MAX_SETTINGS_BYTES, 'x') + "\"}",
+            "settings file larger than 65536 bytes" },
+        { "nested too deep", std::string(1023, '['), "json nested deeper than 64 levels" },
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -97,6 +98,74 @@ TEST_F(ZelkamisSettingsTest, UnusableFilesCountAsMissing)
         EXPECT_EQ(readFile(settingsPath()), c.content);
         EXPECT_NE(logs().find(c.logged), std::string::npos) << logs();
     }
+}
+
+// A document of the given size in compact form: {"mode":"ETH","shop":"xx..."} and a line feed.
+std::string compactDocumentOfSize(std::size_t size)
+{
+    const std::string frame = "{\"mode\":\"ETH\",\"shop\":\"\"}\n";
+    return frame.substr(0, frame.size() - 3) + std::string(size - frame.size(), 'x') + "\"}\n";
+}
+
+TEST_F(ZelkamisSettingsTest, FilesAreReadWholeUpToTheLimitAndNeverWrittenPastIt)
+{
+    const std::size_t limit = ZELKAMIS_MAX_SETTINGS_BYTES;
+    const std::string padding(limit - std::string(R"({"mode":"ETH"})").size(), ' ');
+    const struct {
+        const char* name;
+        std::string before;
+        std::function<int()> call;
+        int expected;
+        bool changed;
+    } cases[] = {
+        { "file of the limit", R"({"mode":"ETH"})" + padding, [] { return setCharset("gbk"); }, 0, true },
+        { "file over the limit", R"({"mode":"ETH"})" + padding + " ", [] { return setCharset("gbk"); }, -1,
+            false },
+        { "setter reaching the limit", R"({"mode":"ETH"})",
+            [&] { return setOther("shop", std::string(limit - 25, 'x').c_str()); }, 0, true },
+        { "setter passing the limit", R"({"mode":"ETH"})",
+            [&] { return setOther("shop", std::string(limit - 24, 'x').c_str()); },
+            ZELKAMIS_ERR_SETTINGS_TOO_LARGE, false },
+        { "initialization passing the limit", R"({"mode":"ETH"})",
+            [&] { return initialization(compactDocumentOfSize(limit + 1).c_str()); },
+            ZELKAMIS_ERR_SETTINGS_TOO_LARGE, false },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        writeSettings(c.before);
+        EXPECT_EQ(c.call(), c.expected);
+        EXPECT_EQ(readFile(settingsPath()) != c.before, c.changed);
+        // Whatever was saved can be read again.
+        EXPECT_EQ(loadSetting().has_value(), c.expected != -1);
+    }
+    EXPECT_EQ(compactDocumentOfSize(limit).size(), limit);
+    writeSettings(R"({"mode":"ETH"})");
+    ASSERT_EQ(setOther("shop", std::string(limit - 25, 'x').c_str()), 0);
+    EXPECT_EQ(readFile(settingsPath()), compactDocumentOfSize(limit));
+    EXPECT_TRUE(logged("settings larger than 65536 bytes, not saved"));
+}
+
+TEST_F(ZelkamisSettingsTest, ModeratelyNestedSettingsStillLoad)
+{
+    writeSettings(R"({"mode":"ETH","extra":)" + std::string(60, '[') + std::string(60, ']') + "}");
+    EXPECT_EQ(setCharset("gbk"), 0);
+    EXPECT_FALSE(logged("json nested deeper"));
+}
+
+TEST_F(ZelkamisSettingsTest, SavingKeepsALinkAndTheFileMode)
+{
+    TempDir elsewhere;
+    const std::string target = elsewhere.file("shared-settings.json");
+    writeFile(target, R"({"mode":"COM3"})");
+    fs::permissions(target, fs::perms(0640));
+    fs::create_symlink(target, settingsPath());
+
+    EXPECT_EQ(setCharset("gbk"), 0);
+    EXPECT_TRUE(fs::is_symlink(settingsPath()));
+    EXPECT_EQ(readFile(target), "{\"charset\":\"gbk\",\"mode\":\"COM3\"}\n");
+    EXPECT_EQ(fs::status(target).permissions(), fs::perms(0640));
+    EXPECT_EQ(std::distance(fs::directory_iterator(elsewhere.path()), fs::directory_iterator()), 1)
+        << "no temporary file left beside the target";
 }
 
 TEST_F(ZelkamisSettingsTest, SettingsDirectoryFirstThenTheCurrentDirectory)

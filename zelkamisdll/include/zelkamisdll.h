@@ -7,12 +7,21 @@
 #ifndef ZELKAMISDLL_H
 #define ZELKAMISDLL_H
 
-/* Export and calling-convention macros. On Linux the exports are plain C with
- * default visibility; a Windows build defines its calling convention here. */
-#ifndef ZELKAMIS_CALL
-#define ZELKAMIS_CALL
+/* ZELKAMIS_API(type) declares an export returning type. On Windows the exports use
+ * the standard calling convention (the callee removes the arguments), ZELKAMIS_CALL,
+ * which a caller also needs for pointers to them; elsewhere they are plain C with
+ * default visibility. */
+#if defined(_WIN32)
+#define ZELKAMIS_CALL __stdcall
+#if defined(ZELKAMISDLL_BUILDING)
+#define ZELKAMIS_API(type) __declspec(dllexport) type ZELKAMIS_CALL
+#else
+#define ZELKAMIS_API(type) __declspec(dllimport) type ZELKAMIS_CALL
 #endif
-#define ZELKAMIS_API __attribute__((visibility("default")))
+#else
+#define ZELKAMIS_CALL
+#define ZELKAMIS_API(type) __attribute__((visibility("default"))) type ZELKAMIS_CALL
+#endif
 
 /* Result codes. */
 #define ZELKAMIS_OK 0
@@ -24,6 +33,12 @@
 #define ZELKAMIS_ERR_NOT_CONFIGURED (-6) /* no settings document */
 #define ZELKAMIS_ERR_HANDSHAKE (-7) /* three handshake attempts failed */
 #define ZELKAMIS_ERR_FRAME (-8) /* the answer is not a valid frame */
+/* -9 is not used: callers report a library they could not load with it. */
+#define ZELKAMIS_ERR_NOT_SAVED (-10) /* the settings file could not be written; it is unchanged */
+#define ZELKAMIS_ERR_SETTINGS_TOO_LARGE (-11) /* the settings would exceed ZELKAMIS_MAX_SETTINGS_BYTES */
+
+/* The largest settings file the library reads or writes, in bytes. */
+#define ZELKAMIS_MAX_SETTINGS_BYTES 65536
 
 /* The longest request doTransaction sends, in bytes of UTF-8 after any conversion;
  * a longer one gives ZELKAMIS_ERR_ARGUMENT before the terminal is contacted. */
@@ -39,30 +54,30 @@ extern "C" {
 #endif
 
 /* "major.minor.build.revision"; the pointer is the same on every call. */
-ZELKAMIS_API const char* ZELKAMIS_CALL getVersion(void);
+ZELKAMIS_API(const char*) getVersion(void);
 /* A non-empty dllDir is kept as the library directory; logDir acts as setLogPath. */
-ZELKAMIS_API void ZELKAMIS_CALL setDllPath(const char* dllDir, const char* logDir);
+ZELKAMIS_API(void) setDllPath(const char* dllDir, const char* logDir);
 /* Directory that holds "zelkamissetting.json"; empty keeps the library's own. */
-ZELKAMIS_API void ZELKAMIS_CALL setPath(const char* dir);
+ZELKAMIS_API(void) setPath(const char* dir);
 /* Directory for the daily log "dllLog<yyyymmdd>.txt"; empty switches logging off. */
-ZELKAMIS_API void ZELKAMIS_CALL setLogPath(const char* dir);
+ZELKAMIS_API(void) setLogPath(const char* dir);
 
 /* Stores a whole settings document ("mode" COMn, ETH or BT; "hostip", "port",
  * "mac", "charset", "timeout"). Returns 0 or ZELKAMIS_ERR_ARGUMENT. */
-ZELKAMIS_API int ZELKAMIS_CALL initialization(const char* json);
+ZELKAMIS_API(int) initialization(const char* json);
 /* One transaction. result must hold ZELKAMIS_RESULT_CAPACITY bytes; it is written
  * only when 0 is returned. doBusiness is the same entry point. */
-ZELKAMIS_API int ZELKAMIS_CALL doTransaction(const char* request, char* result);
-ZELKAMIS_API int ZELKAMIS_CALL doBusiness(const char* request, char* result);
+ZELKAMIS_API(int) doTransaction(const char* request, char* result);
+ZELKAMIS_API(int) doBusiness(const char* request, char* result);
 
 /* Setters change one part of an existing settings file and never create it:
  * 0, or ZELKAMIS_ERR_SETTINGS when the file cannot be loaded. */
-ZELKAMIS_API int ZELKAMIS_CALL setCOM(const char* comName);
-ZELKAMIS_API int ZELKAMIS_CALL setEthernet(const char* host, int port);
-ZELKAMIS_API int ZELKAMIS_CALL setBluetooth(const char* mac);
-ZELKAMIS_API int ZELKAMIS_CALL setCharset(const char* charset);
-ZELKAMIS_API int ZELKAMIS_CALL setTimeout(int seconds);
-ZELKAMIS_API int ZELKAMIS_CALL setOther(const char* key, const char* value);
+ZELKAMIS_API(int) setCOM(const char* comName);
+ZELKAMIS_API(int) setEthernet(const char* host, int port);
+ZELKAMIS_API(int) setBluetooth(const char* mac);
+ZELKAMIS_API(int) setCharset(const char* charset);
+ZELKAMIS_API(int) setTimeout(int seconds);
+ZELKAMIS_API(int) setOther(const char* key, const char* value);
 
 #ifdef __cplusplus
 }
