@@ -4,6 +4,8 @@
 #include "dlllog.h"
 #include "socketclient.h"
 
+#include <string>
+
 namespace
 {
 constexpr char kLogUnit[] = "bluetooth";
@@ -11,7 +13,13 @@ constexpr char kLogUnit[] = "bluetooth";
 
 int bluetoothOpen(const char* mac)
 {
-    BluezBluetooth platform;
+    std::string reason;
+    const BluezFunctions* bluez = loadBluezLibrary(reason);
+    if (bluez == nullptr) {
+        ZLOG("bluetoothOpen, Bluetooth library missing: %s", reason.c_str());
+        return kNoSocket;
+    }
+    BluezBluetooth platform(*bluez);
     return bluetoothOpenOn(platform, mac);
 }
 

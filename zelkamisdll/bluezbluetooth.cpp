@@ -23,25 +23,20 @@ bdaddr_t toBdaddr(const BluetoothAddress& address)
     return result;
 }
 
+} // namespace
+
 // The RFCOMM channel of a service record; 0 when it names none.
-int rfcommChannelOf(const sdp_record_t* record)
+int BluezBluetooth::rfcommChannelOf(const sdp_record_t* record) const
 {
     sdp_list_t* protocols = nullptr;
-    if (sdp_get_access_protos(record, &protocols) != 0)
+    if (bluez_.sdpGetAccessProtos(record, &protocols) != 0)
         return 0;
-    const int channel = sdp_get_proto_port(protocols, RFCOMM_UUID);
+    const int channel = bluez_.sdpGetProtoPort(protocols, RFCOMM_UUID);
     for (sdp_list_t* entry = protocols; entry != nullptr; entry = entry->next)
-        sdp_list_free(static_cast<sdp_list_t*>(entry->data), nullptr);
-    sdp_list_free(protocols, nullptr);
+        bluez_.sdpListFree(static_cast<sdp_list_t*>(entry->data), nullptr);
+    bluez_.sdpListFree(protocols, nullptr);
     return channel;
 }
-
-void freeRecord(void* record)
-{
-    sdp_record_free(static_cast<sdp_record_t*>(record));
-}
-
-} // namespace
 
 BluezBluetooth::~BluezBluetooth()
 {
@@ -56,7 +51,7 @@ int BluezBluetooth::createRfcommSocket()
 bool BluezBluetooth::convertAddress(const char* mac, BluetoothAddress& address)
 {
     bdaddr_t converted {};
-    if (bachk(mac) < 0 || str2ba(mac, &converted) != 0)
+    if (bluez_.bachk(mac) < 0 || bluez_.str2ba(mac, &converted) != 0)
         return false;
     std::reverse_copy(converted.b, converted.b + sizeof converted.b, address.begin());
     return true;
@@ -66,32 +61,34 @@ bool BluezBluetooth::beginServiceLookup(const BluetoothAddress& device)
 {
     const bdaddr_t anyAdapter {};
     const bdaddr_t target = toBdaddr(device);
-    session_ = sdp_connect(&anyAdapter, &target, SDP_RETRY_IF_BUSY);
+    session_ = bluez_.sdpConnect(&anyAdapter, &target, SDP_RETRY_IF_BUSY);
     return session_ != nullptr;
 }
 
 bool BluezBluetooth::nextServiceChannel(int& channel)
 {
     uuid_t serialPort {};
-    sdp_uuid128_create(&serialPort, kSerialPortProfile);
+    bluez_.sdpUuid128Create(&serialPort, kSerialPortProfile);
     std::uint32_t range = kAllAttributes;
-    sdp_list_t* search = sdp_list_append(nullptr, &serialPort);
-    sdp_list_t* attributes = sdp_list_append(nullptr, &range);
+    sdp_list_t* search = bluez_.sdpListAppend(nullptr, &serialPort);
+    sdp_list_t* attributes = bluez_.sdpListAppend(nullptr, &range);
     sdp_list_t* records = nullptr;
     const bool searched = search != nullptr && attributes != nullptr
-        && sdp_service_search_attr_req(session_, search, SDP_ATTR_REQ_RANGE, attributes, &records) == 0;
+        && bluez_.sdpServiceSearchAttrReq(session_, search, SDP_ATTR_REQ_RANGE, attributes, &records) == 0;
     // Only the first service found counts.
     channel = searched && records != nullptr ? rfcommChannelOf(static_cast<sdp_record_t*>(records->data)) : 0;
-    sdp_list_free(records, freeRecord);
-    sdp_list_free(attributes, nullptr);
-    sdp_list_free(search, nullptr);
+    for (sdp_list_t* entry = records; entry != nullptr; entry = entry->next)
+        bluez_.sdpRecordFree(static_cast<sdp_record_t*>(entry->data));
+    bluez_.sdpListFree(records, nullptr);
+    bluez_.sdpListFree(attributes, nullptr);
+    bluez_.sdpListFree(search, nullptr);
     return channel > 0 && channel <= kHighestRfcommChannel;
 }
 
 void BluezBluetooth::endServiceLookup()
 {
     if (session_ != nullptr)
-        sdp_close(session_);
+        bluez_.sdpClose(session_);
     session_ = nullptr;
 }
 

@@ -1,16 +1,16 @@
 #pragma once
 
 #include "bluetoothplatform.h"
+#include "bluezlibrary.h"
 
-#include <bluetooth/bluetooth.h>
-#include <bluetooth/sdp.h>
-#include <bluetooth/sdp_lib.h>
-
-// BlueZ (libbluetooth): RFCOMM sockets and the service discovery protocol.
+// BlueZ: RFCOMM sockets and the service discovery protocol of its library.
 class BluezBluetooth : public BluetoothPlatform
 {
 public:
-    BluezBluetooth() = default;
+    explicit BluezBluetooth(const BluezFunctions& bluez)
+        : bluez_(bluez)
+    {
+    }
     ~BluezBluetooth() override;
     BluezBluetooth(const BluezBluetooth&) = delete;
     BluezBluetooth& operator=(const BluezBluetooth&) = delete;
@@ -24,5 +24,8 @@ public:
     void closeSocket(int socket) override;
 
 private:
+    int rfcommChannelOf(const sdp_record_t* record) const;
+
+    const BluezFunctions& bluez_;
     sdp_session_t* session_ = nullptr; // the device's service directory while a lookup runs
 };

@@ -132,7 +132,10 @@ TEST_F(ZelkamisBluetoothTest, AddressTextConversion)
         { "0G:1A:7D:DA:71:13", false },
         { "terminal", false },
     };
-    BluezBluetooth bluez;
+    std::string reason;
+    const BluezFunctions* functions = loadBluezLibrary(reason);
+    ASSERT_NE(functions, nullptr) << reason;
+    BluezBluetooth bluez(*functions);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
         BluetoothAddress address {};

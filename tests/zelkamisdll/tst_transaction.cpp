@@ -162,6 +162,29 @@ TEST_F(ZelkamisTransactionTest, HandshakeAnswersThatCannotBeUsed)
     }
 }
 
+TEST_F(ZelkamisTransactionTest, IdentityThatDoesNotParseIsIgnored)
+{
+    const struct {
+        const char* name;
+        std::string identity;
+        const char* logged;
+    } cases[] = {
+        { "not JSON", "model=SIM", "握手成功..." },
+        { "nested too deep", std::string(1100, '['), "json nested deeper than 64 levels" },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        clearLogs();
+        FakeTerminal fake({ sendFrame("{00}" + c.identity), sendFrame(R"({"ok":1})") });
+        useTerminal(fake.port());
+        EXPECT_EQ(run(), 0);
+        EXPECT_EQ(answer(), R"({"ok":1})");
+        EXPECT_EQ(fake.connections(), 2) << "one handshake, one request";
+        EXPECT_TRUE(logged(c.logged)) << logs();
+        EXPECT_FALSE(logged("model="));
+    }
+}
+
 TEST_F(ZelkamisTransactionTest, GbkCallerGetsUtf8OnTheWireAndGb18030Back)
 {
     FakeTerminal fake({ sendFrame("{00}"), sendFrame("{\"msg\":\"\xE4\xB8\xAD\"}") });
