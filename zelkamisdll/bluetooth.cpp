@@ -1,6 +1,7 @@
 #include "bluetooth.h"
 
 #include "bluezbluetooth.h"
+#include "descriptorowner.h"
 #include "dlllog.h"
 #include "socketclient.h"
 
@@ -31,19 +32,18 @@ int bluetoothOpenOn(BluetoothPlatform& platform, const char* mac)
         ZLOG_TEXT("bluetoothOpen, mac is empty!");
         return kNoSocket;
     }
-    const int socket = platform.createRfcommSocket();
-    if (socket < 0) {
+    DescriptorOwner socket(
+        platform.createRfcommSocket(), -1, [&platform](int descriptor) { platform.closeSocket(descriptor); });
+    if (socket.get() < 0) {
         ZLOG_TEXT("bluetoothOpen, socket fail!");
         return kNoSocket;
     }
     BluetoothAddress device {};
     if (!platform.convertAddress(text, device)) {
-        platform.closeSocket(socket);
         ZLOG_TEXT("bluetoothOpen, WSAStringToAddress fail!");
         return kNoSocket;
     }
     if (!platform.beginServiceLookup(device)) {
-        platform.closeSocket(socket);
         ZLOG_TEXT("bluetoothOpen, WSALookupServiceBegin fail!");
         return kNoSocket;
     }
@@ -51,14 +51,12 @@ int bluetoothOpenOn(BluetoothPlatform& platform, const char* mac)
     const bool found = platform.nextServiceChannel(channel);
     platform.endServiceLookup();
     if (!found) {
-        platform.closeSocket(socket);
         ZLOG_TEXT("bluetoothOpen, WSALookupServiceNext fail!");
         return kNoSocket;
     }
-    if (!platform.connectRfcomm(socket, device, channel)) {
-        platform.closeSocket(socket);
+    if (!platform.connectRfcomm(socket.get(), device, channel)) {
         ZLOG_TEXT("bluetoothOpen, connect fail!");
         return kNoSocket;
     }
-    return socket;
+    return socket.release();
 }

@@ -1,14 +1,21 @@
 #pragma once
 
+#include <algorithm>
 #include <chrono>
+
+// The longest wait there is: a day. A longer time-out counts as a day, so that the
+// milliseconds of any wait fit the platform's int.
+constexpr int kLongestWaitSeconds = 24 * 60 * 60;
 
 // A moment on the monotonic clock by which a wait must end.
 class Deadline
 {
 public:
+    // seconds is taken between 0 and kLongestWaitSeconds.
     static Deadline afterSeconds(int seconds)
     {
-        return Deadline(std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
+        const std::chrono::seconds wait(std::clamp(seconds, 0, kLongestWaitSeconds));
+        return Deadline(std::chrono::steady_clock::now() + wait);
     }
 
     // Milliseconds left, rounded up, 0 once passed.

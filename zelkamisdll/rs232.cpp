@@ -143,3 +143,19 @@ void serialClose()
     port().open = false;
     ZLOG_TEXT("关闭串口成功");
 }
+
+SerialSession::SerialSession(int port, const std::string& deviceSetting)
+    : open_(serialOpen(port, deviceSetting))
+{
+}
+
+SerialSession::~SerialSession()
+{
+    if (!open_)
+        return;
+    try {
+        serialClose();
+    } catch (...) {
+        // serialClose releases the port before it logs, which is all that can throw.
+    }
+}

@@ -24,3 +24,19 @@ int serialRead(unsigned char* buffer, int count, int timeoutSeconds);
 int serialReadFrame(unsigned char* buffer, int capacity, int timeoutSeconds);
 
 void serialClose();
+
+// One exchange's hold on the port: opens it (serialOpen) and closes it again when it
+// goes out of scope, on every path out, an exception included.
+class SerialSession
+{
+public:
+    SerialSession(int port, const std::string& deviceSetting);
+    ~SerialSession();
+    SerialSession(const SerialSession&) = delete;
+    SerialSession& operator=(const SerialSession&) = delete;
+
+    bool isOpen() const { return open_; }
+
+private:
+    bool open_;
+};

@@ -1,5 +1,6 @@
 #include "socketclient.h"
 
+#include "descriptorowner.h"
 #include "dlllog.h"
 #include "misframe.h"
 #include "socketwait.h"
@@ -110,8 +111,9 @@ int socketOpen(const char* host, int port, int timeoutSeconds)
         logConnectFailure(host, port, -1, EINVAL);
         return kNoSocket;
     }
-    const int socket = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-    if (socket < 0) {
+    DescriptorOwner socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0), -1,
+        [](int descriptor) { ::close(descriptor); });
+    if (socket.get() < 0) {
         logConnectFailure(host, port, -1, errno);
         return kNoSocket;
     }
@@ -120,18 +122,15 @@ int socketOpen(const char* host, int port, int timeoutSeconds)
     peer.sin_addr.s_addr = address;
     peer.sin_port = htons(static_cast<uint16_t>(port));
 
-    const int result = ::connect(socket, reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
+    const int result = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
     if (result != 0 && errno != EINPROGRESS) {
         logConnectFailure(host, port, result, errno);
-        ::close(socket);
         return kNoSocket;
     }
-    if (result != 0 && !finishConnect(socket, host, port, timeoutSeconds)) {
-        ::close(socket);
+    if (result != 0 && !finishConnect(socket.get(), host, port, timeoutSeconds))
         return kNoSocket;
-    }
     ZLOG("连接主机(%s:%d)成功", host, port);
-    return socket;
+    return socket.release();
 }
 
 int socketSend(int socket, const unsigned char* data, int count)

@@ -1,6 +1,8 @@
 #include "trans.h"
 
 #include "bluetooth.h"
+#include "deadline.h"
+#include "descriptorowner.h"
 #include "dlllog.h"
 #include "handshake.h"
 #include "misframe.h"
@@ -12,6 +14,7 @@
 #include "zelkamisdll.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
@@ -36,25 +39,33 @@ bool isKnownMode(const std::string& mode)
     return mode.compare(0, 3, "COM") == 0 || mode.compare(0, 3, "ETH") == 0 || mode.compare(0, 2, "BT") == 0;
 }
 
-// The serial port number after the first three characters of mode; 0 when none.
-int serialPortOf(const std::string& mode)
+// A serial mode names its port: "COM" and the port number, as in COM3.
+bool isSerialMode(const std::string& mode)
 {
-    if (mode.size() <= kModePrefixLength)
-        return 0;
-    errno = 0;
-    const long port = std::strtol(mode.c_str() + kModePrefixLength, nullptr, 10);
-    return static_cast<int>(std::clamp<long>(port, INT_MIN, INT_MAX));
+    return mode.size() > kModePrefixLength && mode.compare(0, kModePrefixLength, "COM") == 0
+        && std::isdigit(static_cast<unsigned char>(mode[kModePrefixLength]));
 }
 
+// The serial port number after "COM" in a serial mode.
+int serialPortOf(const std::string& mode)
+{
+    errno = 0;
+    const long port = std::strtol(mode.c_str() + kModePrefixLength, nullptr, 10);
+    return static_cast<int>(std::min<long>(port, INT_MAX));
+}
+
+void closeSocket(int socket)
+{
+    socketClose(socket);
+}
+
+// The exchange on a connected socket, which the caller closes.
 int exchangeOnSocket(int socket, const unsigned char* frame, int frameLength, unsigned char* receiveBuffer,
     int* receivedCount, int timeoutSeconds)
 {
-    if (socketSend(socket, frame, frameLength) <= 0) {
-        socketClose(socket);
+    if (socketSend(socket, frame, frameLength) <= 0)
         return ZELKAMIS_ERR_SEND;
-    }
     *receivedCount = socketRecvFrame(socket, receiveBuffer, *receivedCount, timeoutSeconds);
-    socketClose(socket);
     return *receivedCount <= 0 ? ZELKAMIS_ERR_RECEIVE : ZELKAMIS_OK;
 }
 
@@ -62,21 +73,19 @@ int exchangeOnSerial(int port, const std::string& device, const unsigned char* f
     unsigned char* receiveBuffer, int* receivedCount, int timeoutSeconds)
 {
     ZLOG("com=%d, baud=%d, timeout=%d", port, kSerialBaudRate, timeoutSeconds);
-    if (!serialOpen(port, device))
+    const SerialSession session(port, device);
+    if (!session.isOpen())
         return ZELKAMIS_ERR_OPEN;
-    if (serialWrite(frame, frameLength) <= 0) {
-        serialClose();
+    if (serialWrite(frame, frameLength) <= 0)
         return ZELKAMIS_ERR_SEND;
-    }
     *receivedCount = serialReadFrame(receiveBuffer, *receivedCount, timeoutSeconds);
-    serialClose();
     return *receivedCount <= 0 ? ZELKAMIS_ERR_RECEIVE : ZELKAMIS_OK;
 }
 
 int transactionTimeout(const Json::Value& settings)
 {
     const int seconds = getJsonInt(settings, "timeout");
-    return seconds > 0 ? seconds : kDefaultTimeoutSeconds;
+    return seconds > 0 ? std::min(seconds, kLongestWaitSeconds) : kDefaultTimeoutSeconds;
 }
 
 void logTextAndHex(const std::string& text)
@@ -145,16 +154,24 @@ int exchangeMisData(const Json::Value& settings, const unsigned char* frame, int
         const std::string host = getJsonString(settings, "hostip");
         const int port = getJsonInt(settings, "port");
         ZLOG("host:[%s:%d],timeout=%d", host.c_str(), port, timeoutSeconds);
-        const int socket = socketOpen(host.c_str(), port, timeoutSeconds);
-        if (socket == kNoSocket)
+        const DescriptorOwner socket(socketOpen(host.c_str(), port, timeoutSeconds), kNoSocket, closeSocket);
+        if (socket.get() == kNoSocket)
             return ZELKAMIS_ERR_OPEN;
-        return exchangeOnSocket(socket, frame, frameLength, receiveBuffer, receivedCount, timeoutSeconds);
+        return exchangeOnSocket(socket.get(), frame, frameLength, receiveBuffer, receivedCount, timeoutSeconds);
     }
     if (mode == "BT") {
-        const int socket = bluetoothOpen(getJsonString(settings, "mac").c_str());
-        if (socket == kNoSocket)
+        const DescriptorOwner socket(bluetoothOpen(getJsonString(settings, "mac").c_str()), kNoSocket, closeSocket);
+        if (socket.get() == kNoSocket)
             return ZELKAMIS_ERR_OPEN;
-        return exchangeOnSocket(socket, frame, frameLength, receiveBuffer, receivedCount, timeoutSeconds);
+        return exchangeOnSocket(socket.get(), frame, frameLength, receiveBuffer, receivedCount, timeoutSeconds);
+    }
+    // Only a port the settings name is opened: another port may hold a printer or a scale.
+    if (!isSerialMode(mode)) {
+        if (mode.empty())
+            ZLOG_TEXT("no \"mode\" in the settings, no link opened");
+        else
+            ZLOG("unknown \"mode\" %s in the settings, no link opened", mode.c_str());
+        return ZELKAMIS_ERR_OPEN;
     }
     return exchangeOnSerial(serialPortOf(mode), getJsonString(settings, "device"), frame, frameLength,
         receiveBuffer, receivedCount, timeoutSeconds);

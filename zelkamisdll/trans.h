@@ -20,9 +20,10 @@ int initialization(const char* json);
 // One transaction with the terminal: handshake, request, answer. See the public header.
 int doTransaction(const char* request, char* result);
 
-// Opens the link named by the settings' "mode", sends frameLength bytes, receives one
-// frame (receivedCount: in the capacity, out the bytes stored) and closes the link.
-// 0, -3 (not opened), -4 (not sent) or -5 (nothing received).
+// Opens the link named by the settings' "mode" ("ETH", "BT", or COM and a port number),
+// sends frameLength bytes, receives one frame (receivedCount: in the capacity, out the
+// bytes stored) and closes the link on every path. 0, -3 (not opened, also for a missing
+// or unknown mode, which opens nothing), -4 (not sent) or -5 (nothing received).
 int exchangeMisData(const Json::Value& settings, const unsigned char* frame, int frameLength,
     unsigned char* receiveBuffer, int* receivedCount, int timeoutSeconds);
 

@@ -51,7 +51,7 @@ extern "C" {
 ZELKAMIS_API(const char*) getVersion(void)
 {
     static char version[kVersionCapacity];
-    guardExport([] {
+    guardExport("getVersion", [] {
         std::snprintf(version, sizeof version, "%d.%d.%d.%d", ZELKAMIS_VERSION_MAJOR % 256,
             ZELKAMIS_VERSION_MINOR % 256, ZELKAMIS_VERSION_PATCH % 256, ZELKAMIS_VERSION_TWEAK % 256);
         ZLOG_TEXT(version);
@@ -61,7 +61,7 @@ ZELKAMIS_API(const char*) getVersion(void)
 
 ZELKAMIS_API(void) setDllPath(const char* dllDir, const char* logDir)
 {
-    guardExport([&] {
+    guardExport("setDllPath", [&] {
         if (dllDir != nullptr && *dllDir != '\0')
             libraryState().libraryDirectory = dllDir;
         storeLogDirectory(logDir);
@@ -70,22 +70,22 @@ ZELKAMIS_API(void) setDllPath(const char* dllDir, const char* logDir)
 
 ZELKAMIS_API(void) setPath(const char* dir)
 {
-    guardExport([&] { setSettingsDirectory(dir); });
+    guardExport("setPath", [&] { setSettingsDirectory(dir); });
 }
 
 ZELKAMIS_API(void) setLogPath(const char* dir)
 {
-    guardExport([&] { storeLogDirectory(dir); });
+    guardExport("setLogPath", [&] { storeLogDirectory(dir); });
 }
 
 ZELKAMIS_API(int) initialization(const char* json)
 {
-    return guardExport(ZELKAMIS_ERR_ARGUMENT, [&] { return trans::initialization(json); });
+    return guardExport("initialization", ZELKAMIS_ERR_ARGUMENT, [&] { return trans::initialization(json); });
 }
 
 ZELKAMIS_API(int) doTransaction(const char* request, char* result)
 {
-    return guardExport(ZELKAMIS_ERR_OPEN, [&] { return trans::doTransaction(request, result); });
+    return guardExport("doTransaction", ZELKAMIS_ERR_OPEN, [&] { return trans::doTransaction(request, result); });
 }
 
 ZELKAMIS_API(int) doBusiness(const char* request, char* result)
@@ -93,7 +93,7 @@ ZELKAMIS_API(int) doBusiness(const char* request, char* result)
 
 ZELKAMIS_API(int) setCOM(const char* comName)
 {
-    return guardExport(ZELKAMIS_ERR_SETTINGS, [&] {
+    return guardExport("setCOM", ZELKAMIS_ERR_SETTINGS, [&] {
         const std::string name = textOrEmpty(comName);
         if (name.compare(0, 3, "COM") != 0) {
             ZLOG_TEXT("入参comName格式错误!");
@@ -105,7 +105,7 @@ ZELKAMIS_API(int) setCOM(const char* comName)
 
 ZELKAMIS_API(int) setEthernet(const char* host, int port)
 {
-    return guardExport(ZELKAMIS_ERR_SETTINGS, [&] {
+    return guardExport("setEthernet", ZELKAMIS_ERR_SETTINGS, [&] {
         return changeSettings([&](Json::Value& document) {
             document["mode"] = "ETH";
             document["hostip"] = textOrEmpty(host);
@@ -116,7 +116,7 @@ ZELKAMIS_API(int) setEthernet(const char* host, int port)
 
 ZELKAMIS_API(int) setBluetooth(const char* mac)
 {
-    return guardExport(ZELKAMIS_ERR_SETTINGS, [&] {
+    return guardExport("setBluetooth", ZELKAMIS_ERR_SETTINGS, [&] {
         return changeSettings([&](Json::Value& document) {
             document["mode"] = "BT";
             document["mac"] = textOrEmpty(mac);
@@ -126,18 +126,18 @@ ZELKAMIS_API(int) setBluetooth(const char* mac)
 
 ZELKAMIS_API(int) setCharset(const char* charset)
 {
-    return guardExport(ZELKAMIS_ERR_SETTINGS, [&] { return setStringSetting("charset", charset); });
+    return guardExport("setCharset", ZELKAMIS_ERR_SETTINGS, [&] { return setStringSetting("charset", charset); });
 }
 
 ZELKAMIS_API(int) setTimeout(int seconds)
 {
-    return guardExport(ZELKAMIS_ERR_SETTINGS,
+    return guardExport("setTimeout", ZELKAMIS_ERR_SETTINGS,
         [&] { return changeSettings([&](Json::Value& document) { document["timeout"] = seconds; }); });
 }
 
 ZELKAMIS_API(int) setOther(const char* key, const char* value)
 {
-    return guardExport(ZELKAMIS_ERR_SETTINGS, [&] { return setStringSetting(textOrEmpty(key), value); });
+    return guardExport("setOther", ZELKAMIS_ERR_SETTINGS, [&] { return setStringSetting(textOrEmpty(key), value); });
 }
 
 } // extern "C"

@@ -1,3 +1,4 @@
+#include "deadline.h"
 #include "faketerminal.h"
 #include "libraryfixture.h"
 #include "simprocess.h"
@@ -238,6 +239,21 @@ TEST_F(ZelkamisTransactionTest, TimeoutDefaultsToSixtySeconds)
     }
 }
 
+TEST_F(ZelkamisTransactionTest, VeryLongTimeoutsCountAsADay)
+{
+    for (const char* extra : { R"("timeout":4294967)", R"("timeout":4294968)", R"("timeout":2147483647)" }) {
+        SCOPED_TRACE(extra);
+        clearLogs();
+        FakeTerminal fake({ sendFrame("{00}"), sendFrame("{}") });
+        useTerminal(fake.port(), extra);
+        EXPECT_EQ(run(), 0);
+        EXPECT_TRUE(logged("host:[127.0.0.1:" + std::to_string(fake.port()) + "],timeout=86400")) << logs();
+    }
+    // Milliseconds of a day and more do not wrap around.
+    for (int seconds : { kLongestWaitSeconds, 4294968, 2147483647 })
+        EXPECT_GT(Deadline::afterSeconds(seconds).remainingMilliseconds(), (kLongestWaitSeconds - 60) * 1000);
+}
+
 TEST_F(ZelkamisTransactionTest, LinksThatCannotOpenGiveMinusThree)
 {
     const struct {
@@ -245,8 +261,12 @@ TEST_F(ZelkamisTransactionTest, LinksThatCannotOpenGiveMinusThree)
         const char* logged;
     } cases[] = {
         // Serial modes name devices that no machine has, so that no real port is touched.
+        // Modes that name no port open nothing, not even a named device.
         { R"({"mode":"ETHX","hostip":"127.0.0.1","port":1,"device":"/dev/no-such-tty"})",
-            "com=0, baud=9600, timeout=2" },
+            "unknown \"mode\" ETHX in the settings, no link opened" },
+        { R"({"hostip":"127.0.0.1","port":1,"device":"/dev/no-such-tty"})",
+            "no \"mode\" in the settings, no link opened" },
+        { R"({"mode":"COM","device":"/dev/no-such-tty"})", "unknown \"mode\" COM in the settings, no link opened" },
         { R"({"mode":"COM987"})", "com=987, baud=9600, timeout=2" },
         { R"({"mode":"BT","mac":"00:11:22:33:44:55"})", "bluetoothOpen, mac=00:11:22:33:44:55" },
     };
@@ -256,8 +276,9 @@ TEST_F(ZelkamisTransactionTest, LinksThatCannotOpenGiveMinusThree)
         writeSettings(c.settings);
         EXPECT_EQ(run(), -3);
         EXPECT_EQ(countLogged("握手收数据交互失败,ret=-3"), 3);
-        EXPECT_TRUE(logged(c.logged)) << logs();
+        EXPECT_EQ(countLogged(c.logged), 3) << logs();
         EXPECT_FALSE(logged("host:["));
+        EXPECT_FALSE(logged("no-such-tty")) << "no device was tried";
     }
 }
 
