@@ -2,7 +2,7 @@
 BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
 
-.PHONY: all setup configure build test test-sanitized fuzz run clean
+.PHONY: all setup configure build test test-sanitized test-windows windows fuzz run clean
 
 all: build
 
@@ -18,6 +18,7 @@ build: configure
 test: build
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 180
 	@$(MAKE) --no-print-directory test-sanitized
+	@$(MAKE) --no-print-directory test-windows
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # Any leak or undefined behaviour in our code ends its test with a failure; only
@@ -31,6 +32,19 @@ test-sanitized: setup
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILLVANE_SANITIZE=ON >/dev/null
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300
+
+# The libraries cross-built for Windows (x86_64 and i686) into $(WINDOWS_DIR)/bin and
+# packed into a zip there. Their tests run under Wine, against the native terminal-sim;
+# the 32-bit builds are checked by their export tables only.
+WINDOWS_DIR ?= build-windows
+
+windows: build
+	@bash scripts/windows.sh $(WINDOWS_DIR) $(BUILD_DIR) $(JOBS)
+
+test-windows: windows
+	@for arch in x86_64 i686; do \
+		(cd $(WINDOWS_DIR)/$$arch && ctest --output-on-failure -j $(JOBS) --timeout 300) || exit 1; \
+	done
 
 # Builds the libFuzzer targets with clang and runs each for FUZZ_SECONDS over
 # its committed seeds; a crash, leak or sanitizer report stops with a failure.

@@ -13,6 +13,7 @@ PACKAGES=(
   fonts-wqy-microhei
   curl python3
   chromium chromium-driver python3-selenium python3-requests
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip dpkg-dev
 )
 
 missing=()

@@ -91,7 +91,7 @@ TEST_F(WelkrinDataFile, HexadecimalOfEitherCaseIsRead)
 TEST_F(WelkrinDataFile, MissingFileAndUnwritablePath)
 {
     load(dataPath(), WELKRIN_FILE_NOT_OPENED);
-    EXPECT_EQ(saveEncrpyData((m_dir / "missing" / "data.txt").c_str(), "text"), WELKRIN_FILE_NOT_OPENED);
+    EXPECT_EQ(saveEncrpyData((m_dir / "missing" / "data.txt").string().c_str(), "text"), WELKRIN_FILE_NOT_OPENED);
 }
 
 TEST_F(WelkrinDataFile, NullOrEmptyArgumentsAreRefused)

@@ -154,7 +154,7 @@ TEST_F(WelkrinKeyStore, MissingKeyFile)
 
 TEST_F(WelkrinKeyStore, KeyFileInADirectoryThatDoesNotExist)
 {
-    ASSERT_EQ(setSecurityPath((m_dir / "missing").c_str()), WELKRIN_OK);
+    ASSERT_EQ(setSecurityPath((m_dir / "missing").string().c_str()), WELKRIN_OK);
     EXPECT_EQ(setTusn("T1"), WELKRIN_FILE_NOT_OPENED);
     EXPECT_EQ(setSecurityKey("1", "k1"), WELKRIN_FILE_NOT_OPENED);
     char out[WELKRIN_TUSN_BUFFER_SIZE];
@@ -175,7 +175,10 @@ TEST_F(WelkrinKeyStore, EmptyKeyFileIsRefusedAndKept)
 TEST_F(WelkrinKeyStore, KeyFileThatCannotBeOpenedIsNotReplaced)
 {
     // A link to itself exists but never opens, whoever runs the test.
-    std::filesystem::create_symlink("security.dll", keyFilePath());
+    std::error_code error;
+    std::filesystem::create_symlink("security.dll", keyFilePath(), error);
+    if (error)
+        GTEST_SKIP() << "no symbolic links here: " << error.message();
 
     EXPECT_EQ(setTusn("T1"), WELKRIN_FILE_NOT_OPENED);
     EXPECT_EQ(setSecurityKey("1", "k1"), WELKRIN_FILE_NOT_OPENED);

@@ -6,16 +6,22 @@
 
 #include <fstream>
 #include <iterator>
-#include <stdlib.h>
+#include <random>
 
 namespace welkrintest {
 
 void SecurityDirFixture::SetUp()
 {
-    std::string pattern = (std::filesystem::temp_directory_path() / "welkrin-test-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    m_dir = pattern;
-    ASSERT_EQ(setSecurityPath(m_dir.c_str()), WELKRIN_OK);
+    std::random_device random;
+    std::error_code error;
+    for (int attempt = 0; attempt < 100 && m_dir.empty(); ++attempt) {
+        const std::filesystem::path candidate
+            = std::filesystem::temp_directory_path() / ("welkrin-test-" + std::to_string(random()));
+        if (std::filesystem::create_directory(candidate, error))
+            m_dir = candidate;
+    }
+    ASSERT_FALSE(m_dir.empty()) << error.message();
+    ASSERT_EQ(setSecurityPath(m_dir.string().c_str()), WELKRIN_OK);
 }
 
 void SecurityDirFixture::TearDown()

@@ -1,0 +1,4 @@
+# Windows on x86_64, with Debian's mingw-w64.
+set(TILLVANE_MINGW_TRIPLE x86_64-w64-mingw32)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+include(${CMAKE_CURRENT_LIST_DIR}/mingw-w64-common.cmake)
