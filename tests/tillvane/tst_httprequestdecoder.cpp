@@ -2,6 +2,7 @@
 #include "httprequestdecoder.h"
 #include "logcapture.h"
 #include "receivebuffer.h"
+#include "refusedrequestexception.h"
 
 #include <gtest/gtest.h>
 
@@ -24,8 +25,14 @@ protected:
 
     Outcome decodeNext()
     {
+        refusalStatus = 0;
+        pending = PendingRequest();
         try {
-            request.reset(decoder.decode(*buffer));
+            request.reset(decoder.decode(*buffer, &pending));
+        } catch (const RefusedRequestException& refusal) {
+            request.reset();
+            refusalStatus = refusal.statusCode();
+            return Outcome::Refused;
         } catch (...) {
             request.reset();
             return Outcome::Refused;
@@ -37,6 +44,9 @@ protected:
     HttpRequestDecoder decoder;
     std::unique_ptr<ReceiveBuffer> buffer = std::make_unique<ReceiveBuffer>();
     std::unique_ptr<HttpRequest> request;
+    PendingRequest pending;
+    // The status a refused request is to be answered with; 0 when it gets no answer.
+    int refusalStatus = 0;
 };
 
 struct PiecesCase {
@@ -91,7 +101,19 @@ INSTANTIATE_TEST_SUITE_P(Table, DecoderPieces,
         PiecesCase { "crlf_before_request_line", { "\r\nGET / HTTP/1.1\r\n\r\n" }, Outcome::Refused,
             "http method line error." },
         PiecesCase { "body_over_limit", { "POST / HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n" },
-            Outcome::Refused, "decode body failed" }),
+            Outcome::Refused, "decode body failed" },
+        PiecesCase { "chunked_in_pieces",
+            { "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n", "4\r", "\nab", "cd", "\r\n",
+                "0\r\n", "\r", "\n" },
+            Outcome::Decoded, "" },
+        PiecesCase { "zero_byte_first_on_the_request_line", { QByteArray("\0GET / HTTP/1.1\r\n\r\n", 20) },
+            Outcome::Refused, "http method line error." },
+        PiecesCase { "zero_byte_first_before_any_line_end", { QByteArray("\0GET", 4) }, Outcome::Refused,
+            "received data is not http package." },
+        PiecesCase { "zero_byte_after_method_letters", { QByteArray("GE\0", 3) }, Outcome::Refused,
+            "received data is not http package." },
+        PiecesCase { "header_line_starting_with_zero_byte",
+            { "GET / HTTP/1.1\r\n", QByteArray("\0X: y\r\n", 7), "\r\n" }, Outcome::Decoded, "" }),
     [](const ::testing::TestParamInfo<PiecesCase>& info) { return std::string(info.param.name); });
 
 TEST_F(DecoderFixture, RequestLineGivesMethodUrlVersionAndQuery)
@@ -155,6 +177,114 @@ TEST_F(DecoderFixture, ZeroByteEndsTheTextButItsBytesAreConsumed)
     EXPECT_EQ(request->body(), "ab");
     ASSERT_EQ(decodeNext(), Outcome::Decoded);
     EXPECT_EQ(request->url().path(), "/next");
+}
+
+// The headers that frame the body count whatever the case of their names; a
+// body the decoder cannot frame without doubt is refused with 400 instead of
+// leaving bytes behind to be read as the next request.
+TEST_F(DecoderFixture, BodyFramingHeadersInAnyCaseAndChunkedBodies)
+{
+    struct Case {
+        const char* name;
+        QByteArray headers;
+        QByteArray body; // sent after the header block, followed by the next request
+        Outcome outcome;
+        QString decodedBody;
+        int refusalStatus;
+    };
+    const Case cases[] = {
+        { "lower-case content-length", "content-length: 3\r\n", "abc", Outcome::Decoded, "abc", 0 },
+        { "upper-case content-length", "CONTENT-LENGTH: 3\r\n", "abc", Outcome::Decoded, "abc", 0 },
+        { "same length twice", "Content-Length: 3\r\ncontent-length: 3\r\n", "abc", Outcome::Decoded, "abc", 0 },
+        { "two different lengths", "Content-Length: 3\r\ncontent-length: 5\r\n", "abcde", Outcome::Refused, "",
+            400 },
+        { "chunked", "Transfer-Encoding: chunked\r\n", "3\r\nabc\r\n2\r\nde\r\n0\r\n\r\n", Outcome::Decoded,
+            "abcde", 0 },
+        { "chunked, names and value in other cases, hex sizes, extension, trailer",
+            "transfer-encoding: Chunked\r\n",
+            "A;name=value\r\n0123456789\r\n1a\r\nabcdefghijklmnopqrstuvwxyz\r\n0\r\nX-Trailer: t\r\n\r\n",
+            Outcome::Decoded, "0123456789abcdefghijklmnopqrstuvwxyz", 0 },
+        { "chunked with bare LF line ends", "Transfer-Encoding: chunked\r\n", "2\nab\n0\n\n", Outcome::Decoded,
+            "ab", 0 },
+        { "chunked without chunks", "Transfer-Encoding: chunked\r\n", "0\r\n\r\n", Outcome::Decoded, "", 0 },
+        { "chunked and a length", "Transfer-Encoding: chunked\r\nContent-Length: 8\r\n",
+            "3\r\nabc\r\n0\r\n\r\n", Outcome::Refused, "", 400 },
+        { "length and chunked in lower case", "content-length: 8\r\ntransfer-encoding: chunked\r\n",
+            "3\r\nabc\r\n0\r\n\r\n", Outcome::Refused, "", 400 },
+        { "a coding other than chunked", "Transfer-Encoding: gzip, chunked\r\n", "3\r\nabc\r\n0\r\n\r\n",
+            Outcome::Refused, "", 400 },
+        { "chunk size that is not hex", "Transfer-Encoding: chunked\r\n", "xyz\r\nabc\r\n0\r\n\r\n",
+            Outcome::Refused, "", 400 },
+        { "empty chunk size", "Transfer-Encoding: chunked\r\n", "\r\nabc\r\n0\r\n\r\n", Outcome::Refused, "",
+            400 },
+        { "chunk size beyond 64 bits", "Transfer-Encoding: chunked\r\n",
+            "10000000000000000\r\nabc\r\n0\r\n\r\n", Outcome::Refused, "", 400 },
+        { "chunk longer than its size", "Transfer-Encoding: chunked\r\n", "3\r\nabcd\r\n0\r\n\r\n",
+            Outcome::Refused, "", 400 },
+        { "decoded body over the limit", "Transfer-Encoding: chunked\r\n",
+            "80000\r\n" + QByteArray(0x80000, 'x') + "\r\n80001\r\n", Outcome::Refused, "", 413 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buffer = std::make_unique<ReceiveBuffer>();
+        ASSERT_EQ(feed("POST /a HTTP/1.1\r\n" + c.headers + "\r\n" + c.body + "GET /next HTTP/1.1\r\n\r\n"),
+            c.outcome);
+        EXPECT_EQ(refusalStatus, c.refusalStatus);
+        if (c.outcome != Outcome::Decoded)
+            continue;
+        EXPECT_EQ(request->body(), c.decodedBody);
+        // The exact name is there for services, empty unless sent so.
+        EXPECT_TRUE(request->headers().contains("Content-Length"));
+        ASSERT_EQ(decodeNext(), Outcome::Decoded);
+        EXPECT_EQ(request->url().path(), "/next");
+    }
+}
+
+TEST_F(DecoderFixture, DecodedChunkedBodyLimitIs1048576Bytes)
+{
+    const QByteArray head = "POST / HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\n";
+    const QByteArray half = "80000\r\n" + QByteArray(0x80000, 'x') + "\r\n";
+    ASSERT_EQ(feed(head + half + half + "0\r\n\r\n"), Outcome::Decoded);
+    EXPECT_EQ(request->body().size(), 1048576);
+
+    EXPECT_EQ(feed(head + half + half + "1\r\n"), Outcome::Refused);
+    EXPECT_EQ(refusalStatus, 413);
+}
+
+TEST_F(DecoderFixture, ExpectContinueIsReportedOnceTheHeadersAreCompleteAndWithinTheLimit)
+{
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        Outcome outcome;
+        bool awaitsContinue;
+        int refusalStatus;
+    };
+    const Case cases[] = {
+        { "headers not complete", "POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 3\r\n", Outcome::Pending,
+            false, 0 },
+        { "headers complete", "POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 3\r\n\r\n",
+            Outcome::Pending, true, 0 },
+        { "names and value in other cases", "POST / HTTP/1.1\r\nexpect: 100-Continue\r\ncontent-length: 3\r\n\r\n",
+            Outcome::Pending, true, 0 },
+        { "chunked body", "POST / HTTP/1.1\r\nExpect: 100-continue\r\nTransfer-Encoding: chunked\r\n\r\n",
+            Outcome::Pending, true, 0 },
+        { "no expectation", "POST / HTTP/1.1\r\nContent-Length: 3\r\n\r\n", Outcome::Pending, false, 0 },
+        { "exactly the limit", "POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 1048576\r\n\r\n",
+            Outcome::Pending, true, 0 },
+        { "over the limit", "POST / HTTP/1.1\r\nExpect: 100-continue\r\nContent-Length: 1048577\r\n\r\n",
+            Outcome::Refused, false, 413 },
+        // Without the expectation a body over the limit is dropped without an answer.
+        { "over the limit, no expectation", "POST / HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n", Outcome::Refused,
+            false, 0 },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        buffer = std::make_unique<ReceiveBuffer>();
+        ASSERT_EQ(feed(c.bytes), c.outcome);
+        EXPECT_EQ(pending.awaitsContinue, c.awaitsContinue);
+        EXPECT_EQ(refusalStatus, c.refusalStatus);
+    }
 }
 
 TEST_F(DecoderFixture, BodyLimitIs1048576Bytes)

@@ -4,10 +4,12 @@
 #include "httprequest.h"
 #include "httprequestdecoder.h"
 #include "httpresponse.h"
+#include "refusedrequestexception.h"
 #include "responseencoder.h"
 #include "utf8text.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDebug>
 #include <QTcpSocket>
 #include <QThread>
@@ -20,8 +22,16 @@ namespace
 {
 
 constexpr int readBlockSize = 4096;
-// How long a closing connection may take to hand its last answer to the system.
+// How long a closing connection may take, in all, to hand the rest of its
+// answer to a client that does not read it; then the client is dropped.
 constexpr int closingWriteTimeoutMs = 3000;
+const QByteArray continueAnswer = "HTTP/1.1 100 Continue\r\n\r\n";
+
+bool asksKeepAlive(HttpRequest* request)
+{
+    return request->headers().value(QStringLiteral("Connection")).compare(QLatin1String("keep-alive"), Qt::CaseInsensitive)
+        == 0;
+}
 
 } // namespace
 
@@ -79,25 +89,54 @@ void EventLoop::handleRequest()
         return;
     }
     std::unique_ptr<HttpRequest> request;
+    PendingRequest pending;
     try {
-        request.reset(m_decoder->decode(m_buffer));
+        request.reset(m_decoder->decode(m_buffer, &pending));
+    } catch (const RefusedRequestException& refusal) {
+        answerRefusal(refusal.statusCode());
+        post(EVENT_STOP);
+        return;
     } catch (...) {
         post(EVENT_STOP);
         return;
     }
-    if (!request)
+    if (!request) {
+        if (pending.awaitsContinue && !m_continueSent)
+            sendContinue();
         return;
-    std::unique_ptr<HttpResponse> response;
-    if (m_socket->isOpen()) {
-        response = std::make_unique<HttpResponse>(request.get());
-        if (!m_controller->dispatch(request.get(), response.get()))
-            writeResponse(response.get());
     }
-    const QString connection = request->headers().value(QStringLiteral("Connection"));
+    m_continueSent = false;
+    const bool closes = !asksKeepAlive(request.get());
+    if (m_socket->isOpen()) {
+        HttpResponse response(request.get());
+        if (!m_controller->dispatch(request.get(), &response)) {
+            // So that a client does not send its next request into a closing connection.
+            if (closes)
+                response.setHeader(QStringLiteral("Connection"), QStringLiteral("close"));
+            writeResponse(&response);
+        }
+    }
     request.reset();
-    response.reset();
-    if (connection.compare(QLatin1String("keep-alive"), Qt::CaseInsensitive) != 0)
+    if (closes)
         post(EVENT_STOP);
+}
+
+void EventLoop::answerRefusal(int statusCode)
+{
+    HttpResponse response;
+    response.setStatus(statusCode, QString());
+    response.setHeader(QStringLiteral("Connection"), QStringLiteral("close"));
+    writeResponse(&response);
+}
+
+// Sent once per request, when its header block is complete and its body is
+// within the limit; the client then sends the body.
+void EventLoop::sendContinue()
+{
+    m_continueSent = true;
+    m_socket->write(continueAnswer);
+    m_socket->flush();
+    qDebug() << m_name << " send response:" << QString::fromLatin1(continueAnswer);
 }
 
 void EventLoop::writeResponse(HttpResponse* response)
@@ -164,10 +203,17 @@ void EventLoop::post(EVENT_TE value)
 }
 
 // The thread ends right after this, so the answer still queued in the socket
-// is handed to the system now (bounded) instead of being dropped.
+// is handed to the system now, within one deadline for all of it, instead of
+// being dropped. Waiting lets the socket report an error or the peer's close
+// from inside this call; those handlers come back here and return at once.
 void EventLoop::closeSocket()
 {
-    while (m_socket->bytesToWrite() > 0 && m_socket->waitForBytesWritten(closingWriteTimeoutMs)) { }
+    if (m_closeStarted)
+        return;
+    m_closeStarted = true;
+    const QDeadlineTimer deadline(closingWriteTimeoutMs);
+    while (m_socket->bytesToWrite() > 0 && m_socket->state() == QAbstractSocket::ConnectedState
+        && !deadline.hasExpired() && m_socket->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) { }
     // Set before the peer can see the close, so that a client connecting
     // right after its answer finds this connection ending, not alive.
     m_closing = true;

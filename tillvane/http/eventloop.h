@@ -42,6 +42,8 @@ public slots:
 
 private:
     void post(EVENT_TE value);
+    void answerRefusal(int statusCode);
+    void sendContinue();
     void closeSocket();
     void stop();
 
@@ -51,4 +53,6 @@ private:
     HttpRequestDecoder* m_decoder = nullptr;
     HttpController* m_controller = nullptr;
     std::atomic<bool> m_closing { false };
+    bool m_closeStarted = false;
+    bool m_continueSent = false;
 };

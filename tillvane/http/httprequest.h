@@ -24,6 +24,7 @@ public:
     void setQuery(const QString& query) { m_query = query; }
 
     QHash<QString, QString>& headers() { return m_headers; }
+    const QHash<QString, QString>& headers() const { return m_headers; }
     void setHeader(const QString& name, const QString& value) { m_headers.insert(name, value); }
     void setHeaders(const QHash<QString, QString>& headers) { m_headers = headers; }
 

@@ -1,8 +1,11 @@
 #include "httprequestdecoder.h"
 
+#include "chunkedbody.h"
+#include "headerlookup.h"
 #include "httprequest.h"
 #include "notcomplateexception.h"
 #include "receivebuffer.h"
+#include "refusedrequestexception.h"
 #include "utf8text.h"
 
 #include <QDebug>
@@ -11,15 +14,51 @@
 
 #include <exception>
 
-HttpRequest* HttpRequestDecoder::decode(ReceiveBuffer& buffer)
+namespace
+{
+
+bool isLineEnd(const QByteArray& line)
+{
+    return line == "\r\n" || line == "\n";
+}
+
+bool expectsContinue(const HttpRequest& request)
+{
+    const QStringList expectations = headerValuesAnyCase(request.headers(), QStringLiteral("Expect"));
+    return expectations.contains(QStringLiteral("100-continue"), Qt::CaseInsensitive);
+}
+
+// Refuses a request whose body length cannot be told without doubt: a
+// transfer coding other than chunked alone, a chunked body that also declares
+// a length, or two different declared lengths. Taking either reading would let
+// the rest of the bytes be read as a further request.
+void refuseAmbiguousFraming(const QStringList& lengths, const QStringList& encodings)
+{
+    const bool chunkedOnly = encodings.size() == 1
+        && encodings.first().compare(QLatin1String("chunked"), Qt::CaseInsensitive) == 0;
+    const bool lengthsAgree = lengths.size() <= 1 || lengths.count(lengths.first()) == lengths.size();
+    if ((encodings.isEmpty() || (chunkedOnly && lengths.isEmpty())) && lengthsAgree)
+        return;
+    qDebug() << "body framing refused:" << lengths << encodings;
+    throw RefusedRequestException(400);
+}
+
+} // namespace
+
+HttpRequest* HttpRequestDecoder::decode(ReceiveBuffer& buffer, PendingRequest* pending)
 {
     auto* request = new HttpRequest;
+    bool headersComplete = false;
     buffer.mark();
     try {
-        if (!decodeRequestLine(buffer, request) || !decodeHeaders(buffer, request)
-            || !decodeBody(buffer, request))
+        if (!decodeRequestLine(buffer, request) || !decodeHeaders(buffer, request))
+            throw NotComplateException();
+        headersComplete = true;
+        if (!decodeBody(buffer, request))
             throw NotComplateException();
     } catch (const NotComplateException&) {
+        if (pending)
+            pending->awaitsContinue = headersComplete && expectsContinue(*request);
         delete request;
         return nullptr;
     } catch (...) {
@@ -35,13 +74,14 @@ HttpRequest* HttpRequestDecoder::decode(ReceiveBuffer& buffer)
 bool HttpRequestDecoder::decodeRequestLine(ReceiveBuffer& buffer, HttpRequest* request)
 {
     try {
-        const QString text = utf8UpToZero(buffer.readLine());
-        if (text.isEmpty()) {
+        const QByteArray line = buffer.readLine();
+        if (line.isEmpty()) {
             if (isHttpPackage(buffer))
                 return false;
             qDebug() << "received data is not http package.";
             throw std::exception();
         }
+        const QString text = utf8UpToZero(line);
         qDebug() << text;
         const QStringList parts = text.trimmed().split(' ', Qt::SkipEmptyParts);
         if (parts.size() < 3) {
@@ -70,14 +110,15 @@ bool HttpRequestDecoder::decodeHeaders(ReceiveBuffer& buffer, HttpRequest* reque
         return false;
     try {
         for (;;) {
-            const QString text = utf8UpToZero(buffer.readLine());
-            if (text.isEmpty())
+            const QByteArray received = buffer.readLine();
+            if (received.isEmpty())
                 return false;
-            if (text == QLatin1String("\r\n") || text == QLatin1String("\n")) {
-                qDebug() << text;
+            if (isLineEnd(received)) {
+                qDebug() << QString::fromLatin1(received);
                 return true;
             }
-            const QString line = text.trimmed();
+            // A zero byte ends the text; a line that starts with one is ignored.
+            const QString line = utf8UpToZero(received).trimmed();
             qDebug() << line;
             const int colon = line.indexOf(':');
             if (colon < 0)
@@ -93,12 +134,28 @@ bool HttpRequestDecoder::decodeHeaders(ReceiveBuffer& buffer, HttpRequest* reque
 bool HttpRequestDecoder::decodeBody(ReceiveBuffer& buffer, HttpRequest* request)
 {
     try {
-        const QString declared = request->headers()["Content-Length"];
+        QHash<QString, QString>& headers = request->headers();
+        const QStringList lengths = headerValuesAnyCase(headers, QStringLiteral("Content-Length"));
+        const QStringList encodings = headerValuesAnyCase(headers, QStringLiteral("Transfer-Encoding"));
+        // Every decoded request carries the exact name, empty when it was not sent so.
+        headers["Content-Length"];
+        refuseAmbiguousFraming(lengths, encodings);
+        if (!encodings.isEmpty()) {
+            QByteArray decoded;
+            if (!ChunkedBody::read(buffer, maxBodyLength, decoded))
+                return false;
+            request->setBody(utf8UpToZero(decoded));
+            return true;
+        }
+        const QString declared = lengths.value(0);
         if (declared.isEmpty())
             return true;
         const qulonglong length = declared.toULongLong();
         if (length > static_cast<qulonglong>(maxBodyLength)) {
             qDebug() << "body length > " << maxBodyLength << " cannot receive";
+            // A client that waits for "100 Continue" is told why it will not come.
+            if (expectsContinue(*request))
+                throw RefusedRequestException(413);
             throw std::exception();
         }
         QByteArray block(static_cast<int>(length), '\0');
@@ -125,6 +182,9 @@ bool HttpRequestDecoder::isHttpPackage(ReceiveBuffer& buffer)
     buffer.mark();
     const qint64 count = buffer.readBytes(head, 8);
     if (count <= 0)
+        return false;
+    // A zero byte ends the line's text there, so no method can follow it.
+    if (static_cast<qint64>(qstrnlen(head, sizeof head)) < count)
         return false;
     const QString text = QString::fromUtf8(head);
     if (methods.contains(text, Qt::CaseInsensitive))
