@@ -1,12 +1,14 @@
 // Clients that misbehave on purpose: silent, slow, a storm of connects, endless
 // streams and malformed requests. Whatever they do, the server stays up, keeps
 // nothing of theirs once they are gone and serves the next client.
+#include "eventloop.h"
 #include "loopbackclient.h"
 #include "serverfixture.h"
 
 #include <QHostAddress>
 #include <QTcpSocket>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -21,27 +23,17 @@ const QByteArray notFoundBody = "{\"code\": 404, \"msg\": \"not found\"}";
 class HostileClients : public ServerFixture
 {
 protected:
-    // Whether a client connecting now is closed without receiving a byte.
-    bool refusesAnotherClient()
-    {
-        LoopbackClient other(port());
-        return other.waitForClosed() && other.pending().isEmpty();
-    }
-
     // Waits until the manager has taken one more client.
     bool waitForAccept() { return log.waitFor(QStringLiteral("new connection "), 5000, ++acceptedConnections); }
-
-    // Serves a fresh client and waits until its connection is gone again.
-    bool servesNextClientAndFrees()
-    {
-        ++acceptedConnections;
-        return servesNextClient() && waitForConnectionEnd();
-    }
 
     int acceptedConnections = 0;
 };
 
-TEST_F(HostileClients, SilentClientHoldsTheServiceUntilItLeaves)
+// Nobody waits: a silent client keeps its place as long as it likes. Once
+// another client waits, the silent one gives way: at once when its answer has
+// been sent, after a short grace when it never sent anything (a browser's
+// pre-connection) and when its request has stalled.
+TEST_F(HostileClients, SilentClientGivesWayToAWaitingClient)
 {
     struct Case {
         const char* name;
@@ -63,15 +55,41 @@ TEST_F(HostileClients, SilentClientHoldsTheServiceUntilItLeaves)
         if (!c.answer.isEmpty()) {
             EXPECT_EQ(bodyOf(silent.readResponse()), c.answer);
         }
+        // Longer than the grace and the stall time together: nobody waits, nothing happens.
+        QTest::qWait(EventLoop::preconnectGraceMs + EventLoop::stalledRequestMs);
+        EXPECT_TRUE(silent.isConnected());
 
-        // One connection at a time and no idle time-out: the silent client keeps the slot.
-        EXPECT_TRUE(refusesAnotherClient());
-        EXPECT_TRUE(refusesAnotherClient());
-
-        silent.close();
+        ++acceptedConnections;
+        LoopbackClient next(port());
+        next.send(helloRequest);
+        EXPECT_EQ(bodyOf(next.readResponse(EventLoop::stalledRequestMs + 5000)), "hello world.");
+        EXPECT_TRUE(silent.waitForClosed());
+        EXPECT_TRUE(silent.pending().isEmpty());
         ASSERT_TRUE(waitForConnectionEnd());
-        EXPECT_TRUE(servesNextClientAndFrees());
+        ASSERT_TRUE(waitForConnectionEnd());
     }
+    EXPECT_TRUE(log.contains("gives way to a waiting client."));
+}
+
+// A client that asked for a big answer and does not read it holds its place
+// only until the time for writing the rest of the answer is up.
+TEST_F(HostileClients, ClientThatDoesNotReadItsAnswerIsDroppedForAWaitingClient)
+{
+    QTcpSocket nonReader;
+    nonReader.setReadBufferSize(4096);
+    nonReader.connectToHost(QHostAddress::LocalHost, port());
+    ASSERT_TRUE(nonReader.waitForConnected(5000));
+    // More than the system's buffers on both sides hold, so the rest waits in the server.
+    nonReader.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
+    nonReader.write("GET / HTTP/1.1" + QByteArray(8 * 1024 * 1024, 'v') + "\r\nConnection: keep-alive\r\n\r\n");
+    ASSERT_TRUE(QTest::qWaitFor([&nonReader] { return nonReader.bytesAvailable() > 0; }, 30000));
+
+    LoopbackClient next(port());
+    next.send(helloRequest);
+    EXPECT_EQ(bodyOf(next.readResponse(30000)), "hello world.");
+    ASSERT_TRUE(waitForConnectionEnd());
+    ASSERT_TRUE(waitForConnectionEnd());
+    EXPECT_TRUE(servesNextClient());
 }
 
 TEST_F(HostileClients, RequestArrivingByteByByteIsAnsweredOnce)
@@ -111,14 +129,23 @@ TEST_F(HostileClients, FirstLineThatCannotBeHttpIsDroppedWhileItTrickles)
     EXPECT_TRUE(servesNextClient());
 }
 
-TEST_F(HostileClients, ThousandsOfConnectsWhileOneIsBusyAreRefusedAndLeaveNothingBehind)
+TEST_F(HostileClients, ThousandsOfConnectsPastAFullLineAreRefusedAndLeaveNothingBehind)
 {
     constexpr int totalConnects = 2000;
     constexpr int connectsAtOnce = 20;
 
+    // A request kept going a byte at a time, so that it never stalls, and a full line behind it.
     LoopbackClient busy(port());
-    busy.send(keepAliveHello);
-    ASSERT_EQ(bodyOf(busy.readResponse()), "hello world.");
+    busy.send("GET / HTTP/1.1\r\nX-Slow: ");
+    ASSERT_TRUE(waitForAccept());
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&busy] { busy.send("a"); });
+    trickle.start(100);
+    std::vector<std::unique_ptr<LoopbackClient>> line;
+    for (int i = 0; i < TcpClientSocketManager::maxWaitingClients; ++i) {
+        line.push_back(std::make_unique<LoopbackClient>(port()));
+        ASSERT_TRUE(log.waitFor("connection waits its turn: ", 5000, i + 1));
+    }
 
     int refused = 0;
     for (int started = 0; started < totalConnects; started += connectsAtOnce) {
@@ -143,12 +170,16 @@ TEST_F(HostileClients, ThousandsOfConnectsWhileOneIsBusyAreRefusedAndLeaveNothin
     EXPECT_EQ(refused, totalConnects);
     EXPECT_EQ(log.count("too many connections, "), totalConnects);
 
-    // Every refused socket is gone again; only the busy client's connection is left.
-    EXPECT_TRUE(QTest::qWaitFor([this] { return server.findChildren<QTcpSocket*>().isEmpty(); }, 5000));
-    busy.send(keepAliveHello);
+    // Every refused socket is gone again; only the line is left.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return server.findChildren<QTcpSocket*>().isEmpty(); }, 5000));
+    EXPECT_EQ(manager->findChildren<QTcpSocket*>().size(), TcpClientSocketManager::maxWaitingClients);
+    trickle.stop();
+    busy.send("\r\n\r\n");
     EXPECT_EQ(bodyOf(busy.readResponse()), "hello world.");
-    busy.close();
-    ASSERT_TRUE(waitForConnectionEnd());
+    // The line's clients never send: each gives way after its grace; leaving frees the rest.
+    line.clear();
+    EXPECT_TRUE(QTest::qWaitFor([this] { return manager->findChildren<QTcpSocket*>().isEmpty(); }, 5000));
     EXPECT_TRUE(servesNextClient());
 }
 

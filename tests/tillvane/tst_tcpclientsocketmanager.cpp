@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <memory>
 #include <thread>
+#include <vector>
 
 namespace
 {
@@ -63,25 +65,118 @@ TEST_F(ServerFixture, KeepsTheConnectionOnlyForConnectionKeepAlive)
     }
 }
 
-TEST_F(ServerFixture, RefusesASecondClientWhileOneIsConnected)
+TEST_F(ServerFixture, SecondClientWaitsForTheKeptConnectionWhichGivesWayAtOnce)
 {
     QSignalSpy stopIdle(manager.get(), &TcpClientSocketManager::stopIdle);
     LoopbackClient first(port());
     first.send(keepAliveHello);
-    ASSERT_EQ(bodyOf(first.readResponse()), "hello world.");
+    const ResponseParts firstAnswer = ResponseParts::parse(first.readResponse());
+    ASSERT_EQ(firstAnswer.body, "hello world.");
+    EXPECT_TRUE(firstAnswer.values("Connection").isEmpty());
 
     LoopbackClient second(port());
-    EXPECT_TRUE(second.waitForClosed());
-    EXPECT_TRUE(second.pending().isEmpty());
-    EXPECT_TRUE(log.contains(
-        QStringLiteral("too many connections,  \"127.0.0.1:%1\" will be refused.").arg(second.localPort())));
+    second.send(keepAliveHello);
+    EXPECT_EQ(bodyOf(second.readResponse()), "hello world.");
+    EXPECT_TRUE(first.waitForClosed());
+    EXPECT_TRUE(first.pending().isEmpty());
     EXPECT_EQ(stopIdle.count(), 2);
+    EXPECT_FALSE(log.contains("too many connections, "));
 
-    first.send(keepAliveHello);
-    EXPECT_EQ(bodyOf(first.readResponse()), "hello world.");
-    first.close();
+    // Nobody waits now: the second connection is kept.
+    second.send(keepAliveHello);
+    EXPECT_EQ(bodyOf(second.readResponse()), "hello world.");
+    second.close();
+    ASSERT_TRUE(waitForConnectionEnd());
     ASSERT_TRUE(waitForConnectionEnd());
     EXPECT_TRUE(servesNextClient());
+}
+
+// A keep-alive request answered while others wait is the connection's last,
+// and its answer says so.
+TEST_F(ServerFixture, AnswerGivenWhileOthersWaitClosesTheKeptConnection)
+{
+    LoopbackClient first(port());
+    first.send("GET / HTTP/1.1\r\nConnection: keep-alive\r\nHost: 1");
+    ASSERT_TRUE(log.waitFor("new connection "));
+    LoopbackClient second(port());
+    ASSERT_TRUE(log.waitFor("connection waits its turn: "));
+    first.send("\r\n\r\n");
+    const ResponseParts answer = ResponseParts::parse(first.readResponse());
+    EXPECT_EQ(answer.body, "hello world.");
+    EXPECT_EQ(answer.values("Connection"), QList<QByteArray> { "close" });
+    EXPECT_TRUE(first.waitForClosed());
+    second.send(helloRequest);
+    EXPECT_EQ(bodyOf(second.readResponse()), "hello world.");
+}
+
+TEST_F(ServerFixture, WaitingLineIsServedInArrivalOrderAndRefusesPastItsBound)
+{
+    // Keeps its request going, a byte at a time, so it never stalls.
+    LoopbackClient busy(port());
+    busy.send("GET / HTTP/1.1\r\nX-Slow: ");
+    ASSERT_TRUE(log.waitFor("new connection "));
+    QTimer trickle;
+    QObject::connect(&trickle, &QTimer::timeout, [&busy] { busy.send("a"); });
+    trickle.start(100);
+
+    std::vector<std::unique_ptr<LoopbackClient>> line;
+    for (int i = 0; i < TcpClientSocketManager::maxWaitingClients; ++i) {
+        line.push_back(std::make_unique<LoopbackClient>(port()));
+        line.back()->send(helloRequest);
+        ASSERT_TRUE(log.waitFor("connection waits its turn: ", 5000, i + 1));
+    }
+    LoopbackClient refused(port());
+    EXPECT_TRUE(refused.waitForClosed());
+    EXPECT_TRUE(refused.pending().isEmpty());
+    EXPECT_TRUE(log.contains(
+        QStringLiteral("too many connections,  \"127.0.0.1:%1\" will be refused.").arg(refused.localPort())));
+
+    trickle.stop();
+    busy.send("\r\n\r\n");
+    EXPECT_EQ(bodyOf(busy.readResponse()), "hello world.");
+    for (const auto& waiting : line)
+        EXPECT_EQ(bodyOf(waiting->readResponse()), "hello world.");
+
+    QStringList served;
+    for (const QString& line : log.lines()) {
+        if (line.startsWith("new connection "))
+            served.append(line);
+    }
+    ASSERT_EQ(served.size(), TcpClientSocketManager::maxWaitingClients + 1);
+    for (int i = 0; i < TcpClientSocketManager::maxWaitingClients; ++i)
+        EXPECT_TRUE(served.at(i + 1).contains(QString::number(line.at(i)->localPort()))) << i;
+}
+
+// Clients that read their answer by its Content-Length, close and connect
+// again at once, arriving before the server has torn the last connection down.
+TEST_F(ServerFixture, SequentialClientsReadingByContentLengthAreAllAnswered)
+{
+    constexpr int clients = 600;
+    for (const QByteArray& request : { helloRequest, keepAliveHello }) {
+        SCOPED_TRACE(request.toStdString());
+        std::atomic<int> served { 0 };
+        QEventLoop serverLoop;
+        QTimer::singleShot(120000, &serverLoop, &QEventLoop::quit);
+        std::thread clientThread([&] {
+            for (int i = 0; i < clients; ++i) {
+                QTcpSocket client;
+                client.connectToHost(QHostAddress::LocalHost, port());
+                if (!client.waitForConnected(5000))
+                    break;
+                client.write(request);
+                QByteArray received;
+                while (!received.endsWith("hello world.") && client.waitForReadyRead(5000))
+                    received += client.readAll();
+                served += received.endsWith("hello world.");
+                client.abort();
+            }
+            QMetaObject::invokeMethod(&serverLoop, &QEventLoop::quit, Qt::QueuedConnection);
+        });
+        serverLoop.exec();
+        clientThread.join();
+        EXPECT_EQ(served, clients);
+    }
+    EXPECT_FALSE(log.contains("too many connections, "));
 }
 
 // The server closes the socket before its thread has ended; a client that

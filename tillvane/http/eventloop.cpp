@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QTcpSocket>
 #include <QThread>
+#include <QTimer>
 
 #include <cstring>
 #include <exception>
@@ -39,7 +40,11 @@ EventLoop::EventLoop(QTcpSocket* socket, const QString& name, QObject* parent)
     : QObject(parent)
     , m_name(name)
     , m_socket(socket)
+    , m_giveWayTimer(new QTimer(this))
 {
+    m_quietFor.start();
+    m_giveWayTimer->setSingleShot(true);
+    connect(m_giveWayTimer, &QTimer::timeout, this, &EventLoop::giveWayIfIdle);
     connect(m_socket, &QTcpSocket::disconnected, this, &EventLoop::onDisconnected);
     connect(m_socket, &QTcpSocket::readyRead, this, &EventLoop::onReadyRead);
     connect(m_socket, &QAbstractSocket::errorOccurred, this, &EventLoop::onError);
@@ -67,6 +72,9 @@ bool EventLoop::event(QEvent* e)
     case EVENT_STOP:
         stop();
         return true;
+    case EVENT_OTHERS_WAITING:
+        giveWayIfIdle();
+        return true;
     }
     return true;
 }
@@ -79,6 +87,18 @@ void EventLoop::setDecoder(HttpRequestDecoder* decoder)
 void EventLoop::setController(HttpController* controller)
 {
     m_controller = controller;
+}
+
+void EventLoop::setOthersWaiting(bool waiting)
+{
+    m_othersWaiting = waiting;
+    post(EVENT_OTHERS_WAITING);
+}
+
+void EventLoop::takeBytesReceivedWhileWaiting()
+{
+    if (m_socket->bytesAvailable() > 0)
+        onReadyRead();
 }
 
 void EventLoop::handleRequest()
@@ -103,10 +123,14 @@ void EventLoop::handleRequest()
     if (!request) {
         if (pending.awaitsContinue && !m_continueSent)
             sendContinue();
+        giveWayIfIdle();
         return;
     }
     m_continueSent = false;
-    const bool closes = !asksKeepAlive(request.get());
+    m_answered = true;
+    // A kept connection with nothing more received gives way right after this answer.
+    const bool givesWay = m_othersWaiting && m_buffer.isEmpty();
+    const bool closes = !asksKeepAlive(request.get()) || givesWay;
     if (m_socket->isOpen()) {
         HttpResponse response(request.get());
         if (!m_controller->dispatch(request.get(), &response)) {
@@ -117,8 +141,12 @@ void EventLoop::handleRequest()
         }
     }
     request.reset();
+    if (givesWay)
+        qDebug() << m_name << "gives way to a waiting client.";
     if (closes)
         post(EVENT_STOP);
+    else
+        giveWayIfIdle();
 }
 
 void EventLoop::answerRefusal(int statusCode)
@@ -165,6 +193,7 @@ void EventLoop::onReadyRead()
         if (count <= 0)
             break;
         qDebug() << m_name << " onReadyRead." << count;
+        m_quietFor.restart();
         try {
             m_buffer.append(block, count);
         } catch (const std::exception&) {
@@ -214,9 +243,6 @@ void EventLoop::closeSocket()
     const QDeadlineTimer deadline(closingWriteTimeoutMs);
     while (m_socket->bytesToWrite() > 0 && m_socket->state() == QAbstractSocket::ConnectedState
         && !deadline.hasExpired() && m_socket->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) { }
-    // Set before the peer can see the close, so that a client connecting
-    // right after its answer finds this connection ending, not alive.
-    m_closing = true;
     if (m_socket->bytesToWrite() > 0)
         m_socket->abort();
     else
@@ -229,4 +255,19 @@ void EventLoop::stop()
         closeSocket();
     qDebug() << "loo_stop:" << QThread::currentThreadId();
     QThread::currentThread()->exit(0);
+}
+
+void EventLoop::giveWayIfIdle()
+{
+    m_giveWayTimer->stop();
+    if (!m_othersWaiting || m_closeStarted)
+        return;
+    const int allowedQuietMs = !m_buffer.isEmpty() ? stalledRequestMs : m_answered ? 0 : preconnectGraceMs;
+    const qint64 leftMs = allowedQuietMs - m_quietFor.elapsed();
+    if (leftMs > 0) {
+        m_giveWayTimer->start(static_cast<int>(leftMs));
+        return;
+    }
+    qDebug() << m_name << "gives way to a waiting client.";
+    stop();
 }

@@ -4,6 +4,7 @@
 #include "receivebuffer.h"
 
 #include <QAbstractSocket>
+#include <QElapsedTimer>
 #include <QObject>
 #include <QString>
 
@@ -13,10 +14,14 @@ class HttpController;
 class HttpRequestDecoder;
 class HttpResponse;
 class QTcpSocket;
+class QTimer;
 
 // Serves one client socket inside a connection thread: collects received
 // bytes, decodes one request per data event, dispatches it and writes the
-// answer. Owns the socket.
+// answer. Owns the socket. While other clients wait for its place it gives
+// the place up as soon as it is idle: at once after an answer with nothing
+// more received, after a short grace when nothing has been received at all,
+// and when a request has stalled.
 class EventLoop : public QObject
 {
     Q_OBJECT
@@ -31,9 +36,18 @@ public:
     virtual void handleRequest();
     virtual void writeResponse(HttpResponse* response);
 
-    // True from the moment the socket is closed: the thread is about to end.
-    // Safe to ask from any thread.
-    bool isClosing() const { return m_closing; }
+    // Whether clients wait for this connection's place. Safe to call from any thread.
+    void setOthersWaiting(bool waiting);
+    // Takes the bytes that arrived while the socket waited for its turn; called
+    // in the connection thread before its event loop runs.
+    void takeBytesReceivedWhileWaiting();
+
+    // How long a new connection that has sent nothing may keep its place from
+    // waiting clients: a browser's pre-connection gets time to send its request.
+    static constexpr int preconnectGraceMs = 1000;
+    // How long a request may go without a byte before it gives way to waiting
+    // clients; a client on the same machine never pauses that long mid-request.
+    static constexpr int stalledRequestMs = 3000;
 
 public slots:
     void onReadyRead();
@@ -46,13 +60,18 @@ private:
     void sendContinue();
     void closeSocket();
     void stop();
+    void giveWayIfIdle();
 
     QString m_name;
     QTcpSocket* m_socket;
     ReceiveBuffer m_buffer;
     HttpRequestDecoder* m_decoder = nullptr;
     HttpController* m_controller = nullptr;
-    std::atomic<bool> m_closing { false };
+    QTimer* m_giveWayTimer;
+    // Since the last received byte, or since the connection was made.
+    QElapsedTimer m_quietFor;
+    std::atomic<bool> m_othersWaiting { false };
+    bool m_answered = false;
     bool m_closeStarted = false;
     bool m_continueSent = false;
 };

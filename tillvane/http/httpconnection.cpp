@@ -40,9 +40,9 @@ QString HttpConnection::name() const
     return m_name;
 }
 
-bool HttpConnection::isClosing() const
+void HttpConnection::setOthersWaiting(bool waiting)
 {
-    return m_eventLoop->isClosing();
+    m_eventLoop->setOthersWaiting(waiting);
 }
 
 void HttpConnection::stop()
@@ -54,6 +54,7 @@ void HttpConnection::run()
 {
     qDebug() << "HttpConnection thread is running. name:" << m_name
              << "threadId:" << QThread::currentThreadId();
+    m_eventLoop->takeBytesReceivedWhileWaiting();
     exec();
 }
 

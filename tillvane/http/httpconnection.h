@@ -20,8 +20,8 @@ public:
     void setDecoder(HttpRequestDecoder* decoder);
     void setController(HttpController* controller);
     QString name() const;
-    // Whether the connection has closed its socket and its thread is ending.
-    bool isClosing() const;
+    // Whether clients wait for this connection's place (see EventLoop).
+    void setOthersWaiting(bool waiting);
     void stop();
 
 signals:

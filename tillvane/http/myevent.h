@@ -6,6 +6,8 @@
 enum EVENT_TE {
     EVENT_DATA_READY = 0,
     EVENT_STOP = 4,
+    // Clients wait for this connection's place: give it up once it is idle.
+    EVENT_OTHERS_WAITING = 5,
 };
 
 // An event carrying one value; all MyEvent objects share one registered type.

@@ -30,6 +30,9 @@ public:
     // before it is parsed again.
     bool hasEmptyLineAhead() const;
 
+    // Whether every received byte has been consumed (committed indices).
+    bool isEmpty() const { return m_linear && m_readIndex == m_writeIndex; }
+
     qint64 capacity() const { return m_capacity; }
 
 private:

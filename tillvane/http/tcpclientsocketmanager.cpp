@@ -14,8 +14,9 @@
 namespace
 {
 
-// A connection that has closed its socket only has its event loop to leave.
-constexpr unsigned long closingThreadWaitMs = 1000;
+// What a waiting client may send before its turn is kept in its socket up to
+// this much; then the system holds back the rest.
+constexpr qint64 waitingReadBufferBytes = 64 * 1024;
 
 } // namespace
 
@@ -34,6 +35,11 @@ TcpClientSocketManager::TcpClientSocketManager(QObject* parent, bool idleEnabled
 
 TcpClientSocketManager::~TcpClientSocketManager()
 {
+    for (const WaitingClient& client : qAsConst(waiting)) {
+        client.socket->disconnect(this);
+        delete client.socket;
+    }
+    waiting.clear();
     for (HttpConnection* conn : qAsConst(connections)) {
         if (conn->isRunning()) {
             conn->stop();
@@ -51,29 +57,71 @@ bool TcpClientSocketManager::addConnection(QTcpSocket* socket)
     emit stopIdle();
     const QString name
         = QStringLiteral("%1:%2").arg(socket->peerAddress().toString()).arg(socket->peerPort());
-    reapClosingConnections();
-    if (!connections.isEmpty()) {
+    if (connections.isEmpty()) {
+        serve(socket, name);
+        return true;
+    }
+    if (waiting.size() >= maxWaitingClients) {
         qDebug() << "too many connections, " << name << "will be refused.";
         return false;
     }
+    enqueue(socket, name);
+    return true;
+}
+
+void TcpClientSocketManager::serve(QTcpSocket* socket, const QString& name)
+{
     qDebug() << "new connection " << name;
+    socket->disconnect(this);
+    socket->setReadBufferSize(0);
     auto* conn = new HttpConnection(socket, name);
     conn->setDecoder(decoder);
     conn->setController(controller);
+    if (!waiting.isEmpty())
+        conn->setOthersWaiting(true);
     conn->start(QThread::InheritPriority);
     connections.insert(name, conn);
     connect(conn, &HttpConnection::threadFinished, this, &TcpClientSocketManager::onFinished);
     qDebug() << "HttpConnection running count: " << connections.size();
-    return true;
 }
 
-void TcpClientSocketManager::reapClosingConnections()
+void TcpClientSocketManager::enqueue(QTcpSocket* socket, const QString& name)
 {
-    const QList<HttpConnection*> live = connections.values();
-    for (HttpConnection* conn : live) {
-        if (conn->isClosing() && conn->wait(closingThreadWaitMs))
-            onFinished(conn);
+    socket->setParent(this);
+    socket->setReadBufferSize(waitingReadBufferBytes);
+    connect(socket, &QTcpSocket::disconnected, this, [this, socket] { leaveLine(socket); });
+    waiting.append({ socket, name });
+    qDebug() << "connection waits its turn: " << name << "waiting:" << waiting.size();
+    if (waiting.size() == 1)
+        tellLiveConnectionsOthersWait(true);
+}
+
+void TcpClientSocketManager::leaveLine(QTcpSocket* socket)
+{
+    for (int i = 0; i < waiting.size(); ++i) {
+        if (waiting.at(i).socket != socket)
+            continue;
+        qDebug() << "waiting connection left: " << waiting.at(i).name;
+        waiting.removeAt(i);
+        socket->deleteLater();
+        if (waiting.isEmpty())
+            tellLiveConnectionsOthersWait(false);
+        return;
     }
+}
+
+void TcpClientSocketManager::tellLiveConnectionsOthersWait(bool othersWait)
+{
+    for (HttpConnection* conn : qAsConst(connections))
+        conn->setOthersWaiting(othersWait);
+}
+
+void TcpClientSocketManager::serveNextWaiting()
+{
+    if (!connections.isEmpty() || waiting.isEmpty())
+        return;
+    const WaitingClient next = waiting.takeFirst();
+    serve(next.socket, next.name);
 }
 
 void TcpClientSocketManager::setIdle(bool enabled, const QString& ip)
@@ -103,4 +151,5 @@ void TcpClientSocketManager::onFinished(HttpConnection* conn)
     }
     qDebug() << "HttpConnection alive count: " << connections.size();
     emit idle(idleSeconds, idleAddress);
+    serveNextWaiting();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
@@ -12,8 +13,10 @@ class HttpController;
 class HttpRequestDecoder;
 class QTcpSocket;
 
-// Serves at most one client connection at a time: each accepted socket gets
-// its own HttpConnection thread; while one is alive every further client is
+// Serves one client connection at a time, each on its own HttpConnection
+// thread. A client that connects while a connection is alive waits its turn
+// in a bounded line, in arrival order; the live connection is told that
+// others wait and gives way once it is idle. Past the line's bound a client is
 // refused. Lives in the main thread, where finished connections are deleted.
 class TcpClientSocketManager : public QObject
 {
@@ -22,8 +25,14 @@ public:
     TcpClientSocketManager(QObject* parent, bool idleEnabled);
     ~TcpClientSocketManager() override;
 
-    // False when the socket is refused; the caller then closes it.
+    // False when the socket is refused; the caller then closes it. Otherwise
+    // the manager owns the socket, served now or waiting its turn.
     bool addConnection(QTcpSocket* socket);
+
+    // Clients that may wait for the live connection at once. Browsers open up
+    // to six connections per site and a shop page may talk from two or three
+    // tabs; more than this is no client worth keeping in line.
+    static constexpr int maxWaitingClients = 16;
     void setIdle(bool enabled, const QString& ip);
 
 signals:
@@ -34,14 +43,23 @@ public slots:
     void onFinished(HttpConnection* conn);
 
 private:
-    // Deletes connections that have closed their socket, once their thread
-    // has ended (which follows at once).
-    void reapClosingConnections();
+    struct WaitingClient {
+        QTcpSocket* socket;
+        QString name;
+    };
+
+    void serve(QTcpSocket* socket, const QString& name);
+    void enqueue(QTcpSocket* socket, const QString& name);
+    // A waiting client that disconnected before its turn.
+    void leaveLine(QTcpSocket* socket);
+    void serveNextWaiting();
+    void tellLiveConnectionsOthersWait(bool othersWait);
 
     int idleSeconds = 0;
     bool idleEnabled;
     QString idleAddress;
     QMap<QString, HttpConnection*> connections;
+    QList<WaitingClient> waiting;
     HttpRequestDecoder* decoder;
     HttpController* controller;
     std::unique_ptr<HomeServiceImpl> homeService;
