@@ -1,14 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDateTime>
 #include <QString>
 
-// What the log writer needs of the platform: the clock and appending to a file.
-
-// The local wall-clock time now, with its offset from UTC. Reading it does not
-// look the time zone up again on every call.
-QDateTime currentLocalTime();
+// Appending to the log's files, the part of the log writer that differs by platform.
 
 // A path in the form the file system takes, made once and used for many appends.
 QByteArray nativeFilePath(const QString& path);

@@ -1,6 +1,6 @@
 #include "logmessagehandler.h"
 
-#include "logfile.h"
+#include "logclock.h"
 #include "logwriter.h"
 #include "resolveconfigpath.h"
 #include "savelogsetting.h"
