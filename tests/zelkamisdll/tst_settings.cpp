@@ -97,6 +97,8 @@ TEST_F(ZelkamisSettingsTest, UnusableFilesCountAsMissing)
         EXPECT_EQ(setCharset("gbk"), -1);
         EXPECT_EQ(readFile(settingsPath()), c.content);
         EXPECT_NE(logs().find(c.logged), std::string::npos) << logs();
+        std::vector<char> result(ZELKAMIS_RESULT_CAPACITY);
+        EXPECT_EQ(doTransaction("{}", result.data()), ZELKAMIS_ERR_NOT_CONFIGURED);
     }
 }
 
