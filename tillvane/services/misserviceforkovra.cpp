@@ -4,8 +4,10 @@
 #include "httpmethodflag.h"
 #include "httprequest.h"
 #include "httpresponse.h"
+#include "journaledcall.h"
 #include "librarypath.h"
 #include "misrequesttimestamp.h"
+#include "transactionjournal.h"
 
 #include <QByteArrayList>
 #include <QDebug>
@@ -51,12 +53,14 @@ void resolveInto(QLibrary& library, const char* name, Function& entry, QByteArra
 
 MisServiceForKovra* MisServiceForKovra::instance()
 {
-    static MisServiceForKovra* const service = new MisServiceForKovra;
+    static MisServiceForKovra* const service
+        = new MisServiceForKovra(QStringLiteral("./CommunicationConfig.ini"), TransactionJournal::instance());
     return service;
 }
 
-MisServiceForKovra::MisServiceForKovra(const QString& configFile)
-    : m_config(configFile)
+MisServiceForKovra::MisServiceForKovra(const QString& configFile, TransactionJournal* journal)
+    : m_journal(journal)
+    , m_config(configFile)
 {
     loadLibrary();
 }
@@ -217,6 +221,9 @@ bool MisServiceForKovra::runTransaction(int type, HttpRequest* request, HttpResp
             return false;
         }
         setFields(object, answer, optional, false);
+        JournaledCall call(m_journal, request, response, object.value(QStringLiteral("misTraceNo")).toString());
+        if (call.isAnswered())
+            return false;
         startTrans();
         const int code = getTransResultCode();
         const QString text = transResultText();
@@ -228,6 +235,7 @@ bool MisServiceForKovra::runTransaction(int type, HttpRequest* request, HttpResp
             answer.setFailure(QStringLiteral("02"), QStringLiteral("%1-%2").arg(QString::number(code), text));
         }
         answer.writeTo(response, false);
+        call.finish(code);
     } catch (...) {
         qDebug() << "trans_card_revoke 解析请求参数异常.";
         answer.setFailure(QStringLiteral("01"), QStringLiteral("解析请求参数异常"));

@@ -9,6 +9,7 @@
 
 class AnswerObject;
 class QJsonObject;
+class TransactionJournal;
 
 // The older payment service under "/kovra": one path per kind of
 // transaction. It checks the members of the JSON body, hands them one by one
@@ -27,7 +28,10 @@ public:
 
     // Reads the communication settings from configFile (placed beside the
     // program) and loads the library they name, once for the object's life.
-    explicit MisServiceForKovra(const QString& configFile = QStringLiteral("./CommunicationConfig.ini"));
+    // Transactions are recorded in journal; without one, nothing is recorded
+    // and requests with an Idempotency-Key are refused.
+    explicit MisServiceForKovra(const QString& configFile = QStringLiteral("./CommunicationConfig.ini"),
+        TransactionJournal* journal = nullptr);
 
     // Sets the cross-origin headers, then dispatches by routes().
     bool handle(HttpRequest* request, HttpResponse* response) override;
@@ -52,6 +56,8 @@ public:
     // Runs one transaction of the given type with the body's members: the
     // required ones must be present, the optional ones are passed as empty
     // text when absent. Returns false (the connection writes the answer).
+    // A transaction that starts is recorded in the journal under the body's
+    // "misTraceNo"; see JournaledCall for what an Idempotency-Key changes.
     bool runTransaction(int type, HttpRequest* request, HttpResponse* response, const QStringList& required,
         const QStringList& optional);
 
@@ -99,6 +105,7 @@ private:
     KovraMisTextArgFn setBillInfo = nullptr;
     KovraMisHandShakeFn doHandShake = nullptr;
 
+    TransactionJournal* const m_journal;
     MisDllConfig m_config;
     // Held for a whole transaction, handshake or reload.
     QMutex m_mutex;

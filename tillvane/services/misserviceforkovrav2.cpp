@@ -4,8 +4,10 @@
 #include "httpmethodflag.h"
 #include "httprequest.h"
 #include "httpresponse.h"
+#include "journaledcall.h"
 #include "librarypath.h"
 #include "misrequesttimestamp.h"
+#include "transactionjournal.h"
 #include "utf8text.h"
 #include "zelkamisdll.h"
 
@@ -14,9 +16,11 @@
 #include <QDir>
 #include <QHash>
 #include <QJsonDocument>
+#include <QJsonValue>
 #include <QLibrary>
 #include <QMutexLocker>
 
+#include <optional>
 #include <type_traits>
 
 namespace
@@ -35,6 +39,13 @@ QByteArray requestBytes(HttpRequest* request)
     return request->body().toUtf8();
 }
 
+// The order number under which the journal finds the transaction.
+QString orderNumberOf(HttpRequest* request)
+{
+    const QJsonValue order = MisServiceForKovraV2::requestObject(request).value(QStringLiteral("EXT_ORDER_NO"));
+    return order.isString() || order.isDouble() ? order.toVariant().toString() : QString();
+}
+
 RouteEntry route(
     const char* path, int methods, bool (MisServiceForKovraV2::*handler)(HttpRequest*, HttpResponse*))
 {
@@ -47,12 +58,13 @@ RouteEntry route(
 MisServiceForKovraV2* MisServiceForKovraV2::instance()
 {
     static MisServiceForKovraV2* const service
-        = new MisServiceForKovraV2(QCoreApplication::applicationDirPath());
+        = new MisServiceForKovraV2(QCoreApplication::applicationDirPath(), TransactionJournal::instance());
     return service;
 }
 
-MisServiceForKovraV2::MisServiceForKovraV2(const QString& programDir)
+MisServiceForKovraV2::MisServiceForKovraV2(const QString& programDir, TransactionJournal* journal)
     : m_programDir(programDir)
+    , m_journal(journal)
     , m_config(communicationConfigIn(programDir))
 {
     loadLibrary();
@@ -156,12 +168,16 @@ bool MisServiceForKovraV2::trans_confirm(HttpRequest* request, HttpResponse* res
 
 bool MisServiceForKovraV2::do_trans(HttpRequest* request, HttpResponse* response)
 {
+    JournaledCall call(m_journal, request, response, orderNumberOf(request));
+    if (call.isAnswered())
+        return false;
     AnswerObject answer;
+    std::optional<int> code;
     try {
         // Room for the longest answer the library can hand back, in any charset.
         QByteArray result(ZELKAMIS_RESULT_CAPACITY, '\0');
         const QByteArray text = requestBytes(request);
-        int code = kLibraryNotLoaded;
+        code = kLibraryNotLoaded;
         {
             QMutexLocker lock(&m_libraryMutex);
             if (doTransaction)
@@ -169,11 +185,11 @@ bool MisServiceForKovraV2::do_trans(HttpRequest* request, HttpResponse* response
         }
         if (code == 0) {
             const QString rspData = utf8UpToZero(result);
-            qDebug().noquote() << "retCode:" << code << ", message:" << rspData;
+            qDebug().noquote() << "retCode:" << *code << ", message:" << rspData;
             answer.insert(QStringLiteral("rspData"), rspData);
             answer.writeTo(response, false);
         } else {
-            const QString message = resultMessage(code);
+            const QString message = resultMessage(*code);
             answer.setFailure(QStringLiteral("02"), message);
             qDebug().noquote() << message;
             answer.writeTo(response, true);
@@ -183,6 +199,7 @@ bool MisServiceForKovraV2::do_trans(HttpRequest* request, HttpResponse* response
         answer.setFailure(QStringLiteral("01"), QStringLiteral("解析请求参数异常"));
         answer.writeTo(response, true);
     }
+    call.finish(code);
     return false;
 }
 

@@ -14,6 +14,8 @@
 //
 // Every call into the library (transactions, the communication set-up, the
 // loading) runs under one lock, so callers on any thread need nothing.
+class TransactionJournal;
+
 class MisServiceForKovraV2 : public DefaultHttpServer
 {
 public:
@@ -21,7 +23,9 @@ public:
 
     // The service of a program whose files live in programDir:
     // CommunicationConfig.ini, the library named by DllNameV2 and "logs/".
-    explicit MisServiceForKovraV2(const QString& programDir);
+    // Transactions are recorded in journal; without one, nothing is recorded
+    // and requests with an Idempotency-Key are refused.
+    explicit MisServiceForKovraV2(const QString& programDir, TransactionJournal* journal = nullptr);
     ~MisServiceForKovraV2() override;
     MisServiceForKovraV2(const MisServiceForKovraV2&) = delete;
     MisServiceForKovraV2& operator=(const MisServiceForKovraV2&) = delete;
@@ -45,7 +49,9 @@ public:
 
     // One transaction: the body goes to doTransaction as its UTF-8 bytes; the
     // answer is {"code":"00","msg":"success","rspData":<the library's text>}
-    // or "code" "02" with the message of the library's result code.
+    // or "code" "02" with the message of the library's result code. Recorded
+    // in the journal under the body's "EXT_ORDER_NO"; see JournaledCall for
+    // what an Idempotency-Key changes.
     bool do_trans(HttpRequest* request, HttpResponse* response);
 
     // Reads CommunicationConfig.ini again (after the settings window saved it).
@@ -89,6 +95,7 @@ private:
     DoTransactionFn doTransaction = nullptr;
 
     const QString m_programDir;
+    TransactionJournal* const m_journal;
     MisDllConfig m_config;
     QRecursiveMutex m_libraryMutex;
 };

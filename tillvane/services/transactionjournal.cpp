@@ -40,6 +40,12 @@ CREATE INDEX IF NOT EXISTS transactions_started ON transactions (started_ms);
 const char kColumns[]
     = "id, idempotency_key, order_no, path, request, state, result_code, answer, started_ms, finished_ms";
 
+// Texts of NOT NULL columns: a request without body or path is stored empty.
+QString nonNull(const QString& text)
+{
+    return text.isNull() ? QStringLiteral("") : text;
+}
+
 qint64 systemClock()
 {
     return QDateTime::currentMSecsSinceEpoch();
@@ -202,7 +208,7 @@ TransactionJournal::Start TransactionJournal::start(
     SqliteStatement insert(m_db,
         "INSERT INTO transactions (idempotency_key, order_no, path, request, state, started_ms) "
         "VALUES (?, ?, ?, ?, 'running', ?)");
-    insert.bind(1, key).bind(2, order).bind(3, path).bind(4, request).bind(5, m_clock());
+    insert.bind(1, key).bind(2, order).bind(3, nonNull(path)).bind(4, nonNull(request)).bind(5, m_clock());
     if (!insert.run()) {
         reportFailure(sqlite3_errmsg(m_db));
         return {};
@@ -227,7 +233,7 @@ bool TransactionJournal::finish(qint64 id, std::optional<int> code, const QStrin
         update.bind(1, qint64(*code));
     else
         update.bindNull(1);
-    update.bind(2, answer.isNull() ? QStringLiteral("") : answer).bind(3, m_clock()).bind(4, id);
+    update.bind(2, nonNull(answer)).bind(3, m_clock()).bind(4, id);
     const bool stored = update.run();
     if (!stored)
         reportFailure(sqlite3_errmsg(m_db));

@@ -67,9 +67,9 @@ void KovraMisDoubleSetup::writeConfig(Library library, const QByteArray& setting
     settings.sync();
 }
 
-std::unique_ptr<MisServiceForKovra> KovraMisDoubleSetup::makeService() const
+std::unique_ptr<MisServiceForKovra> KovraMisDoubleSetup::makeService(TransactionJournal* journal) const
 {
-    return std::make_unique<MisServiceForKovra>(m_settingsFolder.relativeName(kConfigName));
+    return std::make_unique<MisServiceForKovra>(m_settingsFolder.relativeName(kConfigName), journal);
 }
 
 QString KovraMisDoubleSetup::libraryPath(Library library) const
@@ -115,9 +115,11 @@ void KovraMisDoubleSetup::clearTrace() const
 }
 
 HttpResponse sendToService(
-    MisServiceForKovra& service, const QString& path, const QByteArray& body, const QString& method)
+    MisServiceForKovra& service, const QString& path, const QByteArray& body, const QString& method,
+    const QHash<QString, QString>& headers)
 {
     HttpRequest request;
+    request.setHeaders(headers);
     request.setMethod(method);
     request.setUrl(QUrl(path));
     request.setVersion(QStringLiteral("HTTP/1.1"));

@@ -4,12 +4,14 @@
 #include "programdirtempfolder.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
 
 class MisServiceForKovra;
+class TransactionJournal;
 
 // Everything a test needs to drive MisServiceForKovra against the recording
 // library: a private settings folder beside the test program whose
@@ -33,8 +35,8 @@ public:
 
     // Writes the "POS_INFO" section: DllName naming the library, then the given lines.
     void writeConfig(Library library, const QByteArray& settingsLines = tcpSettings) const;
-    // A service reading the settings written last.
-    std::unique_ptr<MisServiceForKovra> makeService() const;
+    // A service reading the settings written last, recording into journal.
+    std::unique_ptr<MisServiceForKovra> makeService(TransactionJournal* journal = nullptr) const;
     // The path the service is expected to load the library from.
     QString libraryPath(Library library) const;
 
@@ -53,4 +55,4 @@ private:
 
 // Runs one request through the service's handle().
 HttpResponse sendToService(MisServiceForKovra& service, const QString& path, const QByteArray& body,
-    const QString& method = QStringLiteral("POST"));
+    const QString& method = QStringLiteral("POST"), const QHash<QString, QString>& headers = {});

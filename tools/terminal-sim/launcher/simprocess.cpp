@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 
+#include <chrono>
 #include <cstring>
 #include <stdexcept>
 
@@ -37,9 +38,13 @@ SimProcess::SimProcess(const std::string& executable, const std::vector<std::str
         stop();
         throw std::runtime_error("terminal-sim did not report where it serves");
     }
-    drain_ = std::thread([stream = output_] {
+    drain_ = std::thread([this, stream = output_] {
         char line[512];
-        while (std::fgets(line, sizeof line, stream) != nullptr) { }
+        while (std::fgets(line, sizeof line, stream) != nullptr) {
+            // "#<n> request <size> bytes -> ...", one line per request frame.
+            if (line[0] == '#' && std::strstr(line, " request ") != nullptr)
+                ++requests_;
+        }
     });
 }
 
@@ -56,6 +61,17 @@ bool SimProcess::readWhereItServes()
     device_ = line + sizeof kSerialLine - 1;
     device_.erase(device_.find_last_not_of("\r\n") + 1);
     return !device_.empty();
+}
+
+bool SimProcess::waitForRequests(int count, int timeoutMs) const
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
+    while (requests_ < count) {
+        if (std::chrono::steady_clock::now() >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
 }
 
 SimProcess::~SimProcess()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdio>
 #include <string>
 #include <sys/types.h>
@@ -19,6 +20,11 @@ public:
     int port() const { return port_; }
     // The serial device with "--link pty"; empty otherwise.
     const std::string& device() const { return device_; }
+    // How many request frames (not handshakes) the simulator has answered or
+    // refused so far, as it reports them.
+    int requests() const { return requests_; }
+    // Waits until requests() reaches count; false after timeoutMs.
+    bool waitForRequests(int count, int timeoutMs) const;
 
 private:
     void stop();
@@ -28,6 +34,7 @@ private:
     pid_t pid_ = -1;
     FILE* output_ = nullptr; // the simulator's stdout; its first line says where it serves
     std::thread drain_; // reads the rest, so the simulator never blocks on a full pipe
+    std::atomic<int> requests_ { 0 };
     int port_ = 0;
     std::string device_;
 };
