@@ -6,6 +6,8 @@
 #include "httprequestdecoder.h"
 #include "misserviceforkovra.h"
 #include "misserviceforkovrav2.h"
+#include "transactionjournal.h"
+#include "transactionqueryservice.h"
 
 #include <QDebug>
 #include <QHostAddress>
@@ -26,10 +28,12 @@ TcpClientSocketManager::TcpClientSocketManager(QObject* parent, bool idleEnabled
     , decoder(new HttpRequestDecoder)
     , controller(new HttpController)
     , homeService(std::make_unique<HomeServiceImpl>())
+    , transactionQueryService(std::make_unique<TransactionQueryService>(TransactionJournal::instance()))
 {
     controller->addRoute(QStringLiteral("/"), homeService.get())
         .addRoute(QStringLiteral("/kovra/v2/.*"), MisServiceForKovraV2::instance())
-        .addRoute(QStringLiteral("/kovra/.*"), MisServiceForKovra::instance());
+        .addRoute(QStringLiteral("/kovra/.*"), MisServiceForKovra::instance())
+        .addRoute(QStringLiteral("/tillvane/v1/.*"), transactionQueryService.get());
     idleSeconds = 120;
 }
 

@@ -12,6 +12,7 @@ class HttpConnection;
 class HttpController;
 class HttpRequestDecoder;
 class QTcpSocket;
+class TransactionQueryService;
 
 // Serves one client connection at a time, each on its own HttpConnection
 // thread. A client that connects while a connection is alive waits its turn
@@ -63,4 +64,5 @@ private:
     HttpRequestDecoder* decoder;
     HttpController* controller;
     std::unique_ptr<HomeServiceImpl> homeService;
+    std::unique_ptr<TransactionQueryService> transactionQueryService;
 };

@@ -1,6 +1,7 @@
 #include "misserviceforkovrav2.h"
 
 #include "answerobject.h"
+#include "crossoriginheaders.h"
 #include "httpmethodflag.h"
 #include "httprequest.h"
 #include "httpresponse.h"
@@ -76,15 +77,7 @@ MisServiceForKovraV2::~MisServiceForKovraV2() = default;
 bool MisServiceForKovraV2::handle(HttpRequest* request, HttpResponse* response)
 {
     logMisRequestTimestamp();
-    const QHash<QString, QString>& headers = request->headers();
-    const QString origin = headers.value(QStringLiteral("Origin"));
-    response->setHeader(
-        QStringLiteral("Access-Control-Allow-Origin"), origin.isEmpty() ? QStringLiteral("*") : origin);
-    const QString requestedHeaders = headers.value(QStringLiteral("Access-Control-Request-Headers"));
-    response->setHeader(QStringLiteral("Access-Control-Allow-Headers"), requestedHeaders);
-    response->setHeader(QStringLiteral("Access-Control-Expose-Headers"), requestedHeaders);
-    response->setHeader(QStringLiteral("Access-Control-Allow-Methods"), QStringLiteral("*"));
-    response->setHeader(QStringLiteral("Access-Control-Request-Headers"), QStringLiteral("*"));
+    setCrossOriginHeaders(request, response);
     return DefaultHttpServer::handle(request, response);
 }
 

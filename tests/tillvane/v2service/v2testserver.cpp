@@ -8,7 +8,8 @@
 
 V2TestServer::V2TestServer(AbstractHttpService* service)
 {
-    m_controller.addRoute(QStringLiteral("/kovra/v2/.*"), service);
+    if (service)
+        m_controller.addRoute(QStringLiteral("/kovra/v2/.*"), service);
     QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
         QTcpSocket* socket = m_server.nextPendingConnection();
         auto* connection = new HttpConnection(socket, QStringLiteral("client %1").arg(m_connections.size()));
@@ -27,6 +28,11 @@ V2TestServer::~V2TestServer()
         connection->wait();
         delete connection;
     }
+}
+
+void V2TestServer::addRoute(const QString& pattern, AbstractHttpService* service)
+{
+    m_controller.addRoute(pattern, service);
 }
 
 bool V2TestServer::isListening() const

@@ -12,15 +12,18 @@ class AbstractHttpService;
 class HttpConnection;
 
 // The program's HTTP server on 127.0.0.1 (ephemeral port), routing
-// "/kovra/v2/.*" to the given service, one connection thread per client.
+// "/kovra/v2/.*" to the given service (when there is one), one connection
+// thread per client.
 class V2TestServer
 {
 public:
-    explicit V2TestServer(AbstractHttpService* service);
+    explicit V2TestServer(AbstractHttpService* service = nullptr);
     ~V2TestServer();
     V2TestServer(const V2TestServer&) = delete;
     V2TestServer& operator=(const V2TestServer&) = delete;
 
+    // Routes pattern to service as well, after the routes before it.
+    void addRoute(const QString& pattern, AbstractHttpService* service);
     bool isListening() const;
     quint16 serverPort() const;
     // One request on a new connection; the answer, split (empty when none came).
