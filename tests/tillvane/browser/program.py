@@ -9,10 +9,13 @@ Every process started here is ended by its PID.
 
 import os
 import re
+import queue
 import shutil
+import signal
 import socket
 import subprocess
 import tempfile
+import threading
 import time
 import urllib.request
 
@@ -53,9 +56,33 @@ class TerminalSim:
             stop_process(self.process)
             raise RuntimeError("terminal-sim did not start: %r" % line)
         self.port = int(found.group(1))
+        self._lines = queue.Queue()
+        self._reader = threading.Thread(target=self._read_lines, daemon=True)
+        self._reader.start()
+
+    def wait_for_request(self, timeout_s):
+        """Waits for the simulator to report its next request frame (not a
+        handshake); the text of that line, or None after timeout_s."""
+        deadline = time.monotonic() + timeout_s
+        while True:
+            try:
+                line = self._lines.get(timeout=max(deadline - time.monotonic(), 0.001))
+            except queue.Empty:
+                return None
+            if line is None:
+                return None
+            if re.match(r"#\d+ request ", line):
+                return line
+
+    def _read_lines(self):
+        # Also keeps the pipe drained, so the simulator never blocks on it.
+        for line in self.process.stdout:
+            self._lines.put(line)
+        self._lines.put(None)
 
     def stop(self):
         stop_process(self.process)
+        self._reader.join()
         self.process.stdout.close()
 
 
@@ -119,9 +146,18 @@ class Program:
         self._write("zelkamissetting.json",
                     '{"mode":"ETH","hostip":"127.0.0.1","port":%d,"timeout":%d}\n'
                     % (self.sim.port, self.transaction_timeout_s))
+        self._stderr = open(os.path.join(self.folder, "stderr.txt"), "w")
+        self.start_again()
+
+    def kill(self):
+        """Ends the program with SIGKILL, as a crash or a power cut would."""
+        self.process.send_signal(signal.SIGKILL)
+        self.process.wait()
+
+    def start_again(self):
+        """Starts the program in its folder (again) and waits until it serves."""
         environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=self.folder,
                            XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
-        self._stderr = open(os.path.join(self.folder, "stderr.txt"), "w")
         self.process = subprocess.Popen(["./tillvane"], cwd=self.folder, env=environment,
                                         stdout=subprocess.DEVNULL, stderr=self._stderr)
         self._wait_until_serving()
