@@ -5,6 +5,7 @@
 #include "modalboxanswerer.h"
 #include "privateprogramcopy.h"
 #include "startup.h"
+#include "transactionlistdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -15,6 +16,7 @@
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
+#include <QToolButton>
 
 static const bool runsFromPrivateCopy = runFromPrivateCopy();
 
@@ -161,4 +163,21 @@ TEST_F(DialogWindow, PanelColourFollowsItsSwitch)
     const QColor unchecked = background();
     EXPECT_NE(checked, unchecked);
     EXPECT_EQ(unchecked, QColor("#8F9B91"));
+}
+
+TEST_F(DialogWindow, TransactionsButtonOpensOneListWindow)
+{
+    buildDialog();
+    auto* button = child<QToolButton>("btn_transactions");
+    ASSERT_NE(button, nullptr);
+    EXPECT_EQ(button->text(), "交易记录");
+
+    button->click();
+    auto* list = child<TransactionListDialog>("transactionListDialog");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->isVisible());
+    list->hide();
+    button->click();
+    EXPECT_EQ(dialog->findChildren<TransactionListDialog*>().size(), 1);
+    EXPECT_TRUE(list->isVisible());
 }

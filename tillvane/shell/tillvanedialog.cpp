@@ -8,6 +8,8 @@
 #include "savelogsetting.h"
 #include "serviceaddress.h"
 #include "tcpclientsocketmanager.h"
+#include "transactionjournal.h"
+#include "transactionlistdialog.h"
 
 #include <QAction>
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QMessageBox>
 #include <QStyle>
 #include <QTcpSocket>
+#include <QToolButton>
 #include <QtDebug>
 
 namespace {
@@ -35,6 +38,7 @@ TillvaneDialog::TillvaneDialog(QWidget* parent, DialogEnvironment environment)
     connect(ui->cb_comPort, &NewComboBox::showList, this, &TillvaneDialog::refreshComPortList);
     initTray();
     initUi();
+    initTransactionsButton();
 }
 
 TillvaneDialog::~TillvaneDialog()
@@ -70,6 +74,27 @@ void TillvaneDialog::initTray()
 
     trayIcon->show();
     trayIcon->showMessage(QStringLiteral("提示"), QStringLiteral("程序已启动！"), QSystemTrayIcon::Information, 10000);
+}
+
+void TillvaneDialog::initTransactionsButton()
+{
+    auto* button = new QToolButton(ui->widget_8);
+    button->setObjectName(QStringLiteral("btn_transactions"));
+    button->setText(QStringLiteral("交易记录"));
+    button->setAutoRaise(true);
+    ui->widget_8->layout()->addWidget(button);
+    connect(button, &QToolButton::clicked, this, &TillvaneDialog::showTransactions);
+}
+
+void TillvaneDialog::showTransactions()
+{
+    if (!transactionList)
+        transactionList = new TransactionListDialog(TransactionJournal::instance(), this);
+    else
+        transactionList->refresh();
+    transactionList->showNormal();
+    transactionList->raise();
+    transactionList->activateWindow();
 }
 
 void TillvaneDialog::initUi()

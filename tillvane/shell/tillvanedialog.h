@@ -14,6 +14,7 @@ class TillvaneDialog;
 
 class QButtonGroup;
 class TcpClientSocketManager;
+class TransactionListDialog;
 
 // The program's only window and the owner of its running state: the listening
 // server, the service and communication settings, the connection manager and
@@ -40,6 +41,8 @@ public slots:
     void on_ra_socket_clicked();
     void on_ra_bluetooth_clicked();
     void on_ra_com_clicked();
+    // Opens the 交易记录 window with the newest transactions.
+    void showTransactions();
 
 protected:
     void closeEvent(QCloseEvent* event) override;
@@ -49,6 +52,7 @@ protected:
 private:
     void initTray();
     void initUi();
+    void initTransactionsButton();
     void updatePanels();
     void repolish(QWidget* w);
     void refreshComPortList();
@@ -62,4 +66,5 @@ private:
     ServerSettings settings;
     MisDllConfig config;
     TcpClientSocketManager* manager = nullptr;
+    TransactionListDialog* transactionList = nullptr;
 };
