@@ -33,6 +33,11 @@ TransactionListDialog::TransactionListDialog(TransactionJournal* journal, QWidge
 {
     setObjectName(QStringLiteral("transactionListDialog"));
     setWindowTitle(QStringLiteral("交易记录"));
+    // A plain table: the padded, rounded look of the settings form (whose
+    // style sheet a child window inherits) would clip the header and cells.
+    setStyleSheet(QStringLiteral("QWidget { padding: 0px; border-radius: 0px; }"
+                                 "QHeaderView::section { padding: 2px 6px; }"
+                                 "QPushButton { padding: 4px 16px; }"));
     resize(900, 480);
     initTable();
     refresh();
