@@ -86,7 +86,8 @@ TEST_F(EventLoopTest, BodiesThatCannotBeFramedGet400AndTheConnectionCloses)
     };
     const Case cases[] = {
         { "chunked and a length", "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n", chunked(smuggled) },
-        { "lower-case length and chunked", "content-length: 5\r\ntransfer-encoding: chunked\r\n", chunked(smuggled) },
+        { "lower-case length and chunked", "content-length: 5\r\ntransfer-encoding: chunked\r\n",
+            chunked(smuggled) },
         { "chunk size that is not hex", "Transfer-Encoding: chunked\r\n", "zz\r\n" + smuggled },
         { "chunk longer than its size", "Transfer-Encoding: chunked\r\n", "2\r\nab" + smuggled },
         { "unknown coding", "Transfer-Encoding: gzip\r\n", smuggled },
@@ -112,7 +113,8 @@ TEST_F(EventLoopTest, ExpectContinueGetsContinueBeforeTheBodyOr413OverTheLimit)
 {
     {
         LoopbackClient client(port());
-        client.send("POST / HTTP/1.1\r\nConnection: keep-alive\r\nexpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
+        client.send(
+            "POST / HTTP/1.1\r\nConnection: keep-alive\r\nexpect: 100-continue\r\nContent-Length: 5\r\n\r\n");
         EXPECT_EQ(client.readResponse(), "HTTP/1.1 100 Continue\r\n\r\n");
         client.send("ab");
         QTest::qWait(quietPeriodMs);

@@ -24,7 +24,10 @@ class HostileClients : public ServerFixture
 {
 protected:
     // Waits until the manager has taken one more client.
-    bool waitForAccept() { return log.waitFor(QStringLiteral("new connection "), 5000, ++acceptedConnections); }
+    bool waitForAccept()
+    {
+        return log.waitFor(QStringLiteral("new connection "), 5000, ++acceptedConnections);
+    }
 
     int acceptedConnections = 0;
 };
@@ -81,7 +84,8 @@ TEST_F(HostileClients, ClientThatDoesNotReadItsAnswerIsDroppedForAWaitingClient)
     ASSERT_TRUE(nonReader.waitForConnected(5000));
     // More than the system's buffers on both sides hold, so the rest waits in the server.
     nonReader.setSocketOption(QAbstractSocket::ReceiveBufferSizeSocketOption, 4096);
-    nonReader.write("GET / HTTP/1.1" + QByteArray(8 * 1024 * 1024, 'v') + "\r\nConnection: keep-alive\r\n\r\n");
+    nonReader.write(
+        "GET / HTTP/1.1" + QByteArray(8 * 1024 * 1024, 'v') + "\r\nConnection: keep-alive\r\n\r\n");
     ASSERT_TRUE(QTest::qWaitFor([&nonReader] { return nonReader.bytesAvailable() > 0; }, 30000));
 
     LoopbackClient next(port());
@@ -171,8 +175,7 @@ TEST_F(HostileClients, ThousandsOfConnectsPastAFullLineAreRefusedAndLeaveNothing
     EXPECT_EQ(log.count("too many connections, "), totalConnects);
 
     // Every refused socket is gone again; only the line is left.
-    EXPECT_TRUE(QTest::qWaitFor(
-        [this] { return server.findChildren<QTcpSocket*>().isEmpty(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([this] { return server.findChildren<QTcpSocket*>().isEmpty(); }, 5000));
     EXPECT_EQ(manager->findChildren<QTcpSocket*>().size(), TcpClientSocketManager::maxWaitingClients);
     trickle.stop();
     busy.send("\r\n\r\n");

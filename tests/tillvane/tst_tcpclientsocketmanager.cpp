@@ -180,8 +180,8 @@ TEST_F(ServerFixture, SequentialClientsReadingByContentLengthAreAllAnswered)
 }
 
 // The server closes the socket before its thread has ended; a client that
-// reconnects at once must find the connection ending, not alive. The clients
-// run on their own thread and reconnect the moment they see the close.
+// reconnects at once waits for that end and is served. The clients run on
+// their own thread and reconnect the moment they see the close.
 TEST_F(ServerFixture, ClientsConnectingRightAfterTheirAnswerAreServed)
 {
     constexpr int clients = 300;

@@ -30,7 +30,9 @@ const QByteArray continueAnswer = "HTTP/1.1 100 Continue\r\n\r\n";
 
 bool asksKeepAlive(HttpRequest* request)
 {
-    return request->headers().value(QStringLiteral("Connection")).compare(QLatin1String("keep-alive"), Qt::CaseInsensitive)
+    return request->headers()
+               .value(QStringLiteral("Connection"))
+               .compare(QLatin1String("keep-alive"), Qt::CaseInsensitive)
         == 0;
 }
 
@@ -128,12 +130,16 @@ void EventLoop::handleRequest()
     }
     m_continueSent = false;
     m_answered = true;
-    // A kept connection with nothing more received gives way right after this answer.
-    const bool givesWay = m_othersWaiting && m_buffer.isEmpty();
-    const bool closes = !asksKeepAlive(request.get()) || givesWay;
+    bool givesWay = false;
+    bool closes = !asksKeepAlive(request.get());
     if (m_socket->isOpen()) {
         HttpResponse response(request.get());
-        if (!m_controller->dispatch(request.get(), &response)) {
+        const bool answered = m_controller->dispatch(request.get(), &response);
+        // Asked after the service, which may have waited long: a kept connection
+        // with nothing more received gives way right after this answer.
+        givesWay = m_othersWaiting && m_buffer.isEmpty();
+        closes = closes || givesWay;
+        if (!answered) {
             // So that a client does not send its next request into a closing connection.
             if (closes)
                 response.setHeader(QStringLiteral("Connection"), QStringLiteral("close"));
@@ -242,7 +248,8 @@ void EventLoop::closeSocket()
     m_closeStarted = true;
     const QDeadlineTimer deadline(closingWriteTimeoutMs);
     while (m_socket->bytesToWrite() > 0 && m_socket->state() == QAbstractSocket::ConnectedState
-        && !deadline.hasExpired() && m_socket->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) { }
+        && !deadline.hasExpired()
+        && m_socket->waitForBytesWritten(static_cast<int>(deadline.remainingTime()))) { }
     if (m_socket->bytesToWrite() > 0)
         m_socket->abort();
     else

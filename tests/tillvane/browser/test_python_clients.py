@@ -6,7 +6,8 @@ transaction waits on the terminal."""
 import http.client
 import json
 import socket
-import threading
+import select
+import time
 import unittest
 
 import requests
@@ -80,33 +81,27 @@ class ClientArrivingDuringASlowTransaction(unittest.TestCase):
             request = (b"POST /kovra/v2/sign/ HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n"
                        b"Content-Length: %d\r\n\r\n%s" % (len(body), body))
             slow = socket.create_connection(("127.0.0.1", program.port), timeout=REQUEST_TIMEOUT_S)
-            waiting = socket.create_connection(("127.0.0.1", program.port), timeout=REQUEST_TIMEOUT_S)
+            waiting = None
             try:
                 slow.sendall(request)
-                answered_first = []
-                slow_answer = {}
-
-                def read_slow():
-                    slow_answer["answer"] = read_answer(slow)
-                    answered_first.append("slow")
-
-                reader = threading.Thread(target=read_slow)
-                reader.start()
-                # Sent while the transaction waits on the terminal.
+                # Most likely while the terminal holds its answer; the outcome is the
+                # same if it comes before the transaction has started.
+                time.sleep(TERMINAL_DELAY_MS / 5000)
+                waiting = socket.create_connection(("127.0.0.1", program.port), timeout=REQUEST_TIMEOUT_S)
                 waiting.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n")
                 _, waiting_body = read_answer(waiting)
-                answered_first.append("waiting")
-                reader.join(REQUEST_TIMEOUT_S)
-
                 self.assertEqual(waiting_body, b"hello world.")
-                head, slow_body = slow_answer["answer"]
+                # By now the transaction's answer has been written whole.
+                readable, _, _ = select.select([slow], [], [], 0)
+                self.assertEqual(readable, [slow])
+                head, slow_body = read_answer(slow)
                 self.assertEqual(json.loads(slow_body)["code"], "00")
                 # The kept connection's answer, given while another waited, was its last.
                 self.assertIn(b"\r\nConnection: close", head)
-                self.assertEqual(answered_first, ["slow", "waiting"])
             finally:
                 slow.close()
-                waiting.close()
+                if waiting:
+                    waiting.close()
 
 
 if __name__ == "__main__":
