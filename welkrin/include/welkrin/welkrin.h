@@ -17,6 +17,13 @@
  *   enciphered, written as upper-case hexadecimal text with no separators or
  *   line ends. Member names are compared without regard to letter case.
  *
+ *   Writing. Every file is replaced whole, through a temporary file beside it that
+ *   is renamed over it, so a crash leaves the old or the new content. On POSIX
+ *   systems a file whose folder is not writable is rewritten in place instead; a
+ *   file keeps its mode and owner, a symbolic link to it stays a link, a new file
+ *   is readable by its owner only, and a file the caller may not write is left
+ *   alone (WELKRIN_FILE_NOT_OPENED).
+ *
  *   Data file: the text length n as four decimal digits ("%04d"), then each
  *   8-byte block of the text (the last one filled up with zero bytes),
  *   enciphered, as 16 upper-case hexadecimal characters. Hexadecimal text of
