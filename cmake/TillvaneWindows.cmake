@@ -69,4 +69,5 @@ function(tillvane_windows_exports target def)
 endfunction()
 
 add_subdirectory(welkrin)
+add_subdirectory(zelkamisdll)
 add_subdirectory(tests/windows)

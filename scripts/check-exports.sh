@@ -24,6 +24,20 @@ if [ "$expected" != "$exported" ]; then
   status=1
 fi
 
+# A second name ("name=internal" in the list) is the same entry point as the first.
+rva_of() {
+  local index
+  index="$(sed -n '/\[Ordinal\/Name Pointer\] Table/,/^$/p' <<<"$headers" \
+    | sed -n "s/^[[:space:]]*\[[[:space:]]*\([0-9]*\)\] $1\$/\1/p")"
+  sed -n "s/^[[:space:]]*\[[[:space:]]*$index\] +base\[[[:space:]]*[0-9]*\] \([0-9a-f]*\) Export RVA/\1/p" <<<"$headers"
+}
+while read -r alias target; do
+  if [ -z "$(rva_of "$alias")" ] || [ "$(rva_of "$alias")" != "$(rva_of "$target")" ]; then
+    echo "$(basename "$dll"): $alias is not the entry point of $target"
+    status=1
+  fi
+done < <(sed -n '/^EXPORTS/,$p' "$def" | sed -n 's/^[[:space:]]*\([A-Za-z_0-9]*\)\(@[0-9]*\)\{0,1\}=\([A-Za-z_0-9]*\).*/\1 \3/p')
+
 imports="$(sed -n 's/^[[:space:]]*DLL Name: //p' <<<"$headers")"
 if grep -qi '^lib' <<<"$imports"; then
   echo "$(basename "$dll") needs DLLs that Windows does not have:"

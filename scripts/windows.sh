@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Cross-builds the libraries for Windows (x86_64 and i686) and packs them.
+# Cross-builds zelkamisdll and welkrin for Windows (x86_64 and i686) and packs them.
 #
 #   scripts/windows.sh WINDOWS_DIR NATIVE_BUILD_DIR JOBS
 #
@@ -14,7 +14,7 @@ WINDOWS_DIR="$(realpath -m "$1")"
 NATIVE_BIN="$(realpath -m "$2")/bin"
 JOBS="$3"
 ARCHES=(x86_64 i686)
-LIBRARIES=(welkrin)
+LIBRARIES=(zelkamisdll welkrin)
 
 version="$(sed -n 's/^project(Tillvane VERSION \([0-9.]*\).*/\1/p' "$ROOT/CMakeLists.txt")"
 launchers=()
@@ -50,6 +50,7 @@ rm -rf "$WINDOWS_DIR/package"
 mkdir -p "$stage/include/welkrin"
 cp -r "$WINDOWS_DIR/bin/x86_64" "$stage/x64"
 cp -r "$WINDOWS_DIR/bin/i686" "$stage/x86"
+cp "$ROOT/zelkamisdll/include/zelkamisdll.h" "$stage/include/"
 cp "$ROOT/welkrin/include/welkrin/welkrin.h" "$stage/include/welkrin/"
 cp "$ROOT/docs/windows-libraries.txt" "$stage/README.txt"
 zip="$WINDOWS_DIR/tillvane-libraries-$version-windows.zip"

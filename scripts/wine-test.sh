@@ -13,7 +13,8 @@
 # for terminal-sim instances: each is started from TILLVANE_TERMINAL_SIM before
 # the program and ended by its PID after it. The program finds the TCP port of
 # instance "name" in TILLVANE_SIM_<NAME>. An instance named com1 (with
-# "--link pty") serves Wine's COM1.
+# "--link pty") serves Wine's COM1. An argument {sim:name} of the program stands
+# for that port.
 set -euo pipefail
 
 # Debian's wine64 and libwine install these; no 32-bit Wine is needed.
@@ -64,12 +65,14 @@ trap cleanup EXIT
 start_sim() {
   local name="$1" options="$2"
   local out="$scratch/$name.out"
+  # Made here, so that it is there to read before the simulator has started.
+  : >"$out"
   # shellcheck disable=SC2086 # the options are words
   "$TILLVANE_TERMINAL_SIM" $options >"$out" 2>"$scratch/$name.err" &
   pids+=("$!")
   local line=""
   for _ in $(seq 100); do
-    line="$(head -n 1 "$out")"
+    line="$(head -n 1 "$out" || true)"
     [ -n "$line" ] && break
     sleep 0.05
   done
@@ -94,8 +97,18 @@ if [ -n "${TILLVANE_SIMS:-}" ]; then
   done
 fi
 
+# An argument {sim:name} stands for the TCP port of instance name.
+args=()
+for arg in "$@"; do
+  if [[ "$arg" =~ ^\{sim:([a-z0-9]+)\}$ ]]; then
+    variable="TILLVANE_SIM_${BASH_REMATCH[1]^^}"
+    arg="${!variable}"
+  fi
+  args+=("$arg")
+done
+
 set +e
-"$WINE" "$@"
+"$WINE" "${args[@]}"
 status=$?
 set -e
 exit "$status"

@@ -18,8 +18,7 @@ constexpr std::size_t kDateTextCapacity = 16;
 
 std::string logFileName(const std::string& directory, const char* date)
 {
-    const bool endsWithSeparator = !directory.empty() && directory.back() == '/';
-    return directory + (endsWithSeparator ? "" : "/") + "dllLog" + date + ".txt";
+    return joinPath(directory, std::string("dllLog") + date + ".txt");
 }
 
 // The names of the day's files, made once per day and log folder rather than per entry.

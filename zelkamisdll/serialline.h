@@ -2,12 +2,15 @@
 
 #include "deadline.h"
 
+#include <cstdint>
 #include <string>
 
 // The platform's serial line: a raw 9600 baud, 8 data bits, no parity, one stop bit
-// line, opened for exclusive use. This is the Linux (termios) layer.
+// line, opened for exclusive use: termios on Linux, the Win32 communications
+// functions on Windows.
 
-using SerialHandle = int;
+// A file descriptor on Linux, a HANDLE on Windows (whose invalid value is also -1).
+using SerialHandle = std::intptr_t;
 constexpr SerialHandle kNoSerialHandle = -1;
 
 // Opens the existing device at path, claims it for this process, sets the line up and

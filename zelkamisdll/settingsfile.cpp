@@ -25,7 +25,7 @@ std::string settingsFilePath()
 {
     const std::string& configured = libraryState().settingsDirectory;
     const std::string base = configured.empty() ? libraryFileDirectory() : configured;
-    return base + "/" + kSettingsFileName;
+    return joinPath(base, kSettingsFileName);
 }
 
 std::FILE* openForReading(const std::string& path)

@@ -3,14 +3,12 @@
 #include "descriptorowner.h"
 #include "dlllog.h"
 #include "misframe.h"
+#include "socketplatform.h"
 #include "socketwait.h"
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <thread>
 
 namespace
@@ -29,19 +27,18 @@ void logConnectFailure(const char* host, int port, int result, int error)
 // Waits for a non-blocking connect to finish; true when the connection stands.
 bool finishConnect(int socket, const char* host, int port, int timeoutSeconds)
 {
-    switch (waitForSocket(socket, POLLOUT, Deadline::afterSeconds(timeoutSeconds))) {
+    switch (waitForSocket(socket, SocketEvent::Writable, Deadline::afterSeconds(timeoutSeconds))) {
     case SocketWait::TimedOut:
         ZLOG_TEXT("connect timeout");
         return false;
     case SocketWait::Failed:
-        ZLOG("connect failed with error: %ld", static_cast<long>(errno));
+        ZLOG("connect failed with error: %ld", static_cast<long>(lastSocketError()));
         return false;
     case SocketWait::Ready:
         break;
     }
-    int error = 0;
-    socklen_t length = sizeof error;
-    if (::getsockopt(socket, SOL_SOCKET, SO_ERROR, &error, &length) != 0 || error != 0) {
+    const int error = connectOutcome(socket);
+    if (error != 0) {
         logConnectFailure(host, port, -1, error);
         return false;
     }
@@ -69,19 +66,19 @@ void readFrame(RecvContext* context, Deadline deadline)
     unsigned char header[kFrameHeaderBytes];
 
     while (frameBytes < frameSize) {
-        if (waitForSocket(context->socket, POLLIN, deadline) != SocketWait::Ready)
+        if (waitForSocket(context->socket, SocketEvent::Readable, deadline) != SocketWait::Ready)
             return;
         unsigned char chunk[kRecvChunkCapacity];
         const std::size_t wanted = std::min(sizeof chunk, frameSize - frameBytes);
-        const ssize_t got = ::recv(context->socket, chunk, wanted, 0);
+        const long got = receiveSome(context->socket, chunk, wanted);
         if (got == 0)
             return; // the terminal closed the connection
         if (got < 0) {
-            if (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR)
+            if (worthRetrying(lastSocketError()))
                 continue;
             return;
         }
-        for (ssize_t i = 0; i < got; ++i) {
+        for (long i = 0; i < got; ++i) {
             const unsigned char byte = chunk[i];
             if (frameBytes == 0 && byte != kFrameStx)
                 continue;
@@ -102,8 +99,8 @@ void readFrame(RecvContext* context, Deadline deadline)
 
 int socketOpen(const char* host, int port, int timeoutSeconds)
 {
-    const in_addr_t address = ::inet_addr(host);
-    if (address == INADDR_NONE) {
+    std::uint32_t address = 0;
+    if (!parseDottedAddress(host, address)) {
         ZLOG("解析IP地址(%s)合法性失败", host);
         return kNoSocket;
     }
@@ -111,23 +108,17 @@ int socketOpen(const char* host, int port, int timeoutSeconds)
         logConnectFailure(host, port, -1, EINVAL);
         return kNoSocket;
     }
-    DescriptorOwner socket(::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0), -1,
-        [](int descriptor) { ::close(descriptor); });
+    DescriptorOwner socket(openTcpSocket(), kNoSocket, closeSocketNow);
     if (socket.get() < 0) {
-        logConnectFailure(host, port, -1, errno);
+        logConnectFailure(host, port, -1, lastSocketError());
         return kNoSocket;
     }
-    sockaddr_in peer {};
-    peer.sin_family = AF_INET;
-    peer.sin_addr.s_addr = address;
-    peer.sin_port = htons(static_cast<uint16_t>(port));
-
-    const int result = ::connect(socket.get(), reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
-    if (result != 0 && errno != EINPROGRESS) {
-        logConnectFailure(host, port, result, errno);
+    const int error = startConnect(socket.get(), address, static_cast<std::uint16_t>(port));
+    if (error != 0 && !connectInProgress(error)) {
+        logConnectFailure(host, port, -1, error);
         return kNoSocket;
     }
-    if (result != 0 && !finishConnect(socket.get(), host, port, timeoutSeconds))
+    if (error != 0 && !finishConnect(socket.get(), host, port, timeoutSeconds))
         return kNoSocket;
     ZLOG("连接主机(%s:%d)成功", host, port);
     return socket.release();
@@ -141,14 +132,14 @@ int socketSend(int socket, const unsigned char* data, int count)
     const Deadline deadline = Deadline::afterSeconds(kSendTimeoutSeconds);
     int sent = 0;
     while (sent < count) {
-        const ssize_t n = ::send(socket, data + sent, static_cast<std::size_t>(count - sent), MSG_NOSIGNAL);
+        const long n = sendSome(socket, data + sent, static_cast<std::size_t>(count - sent));
         if (n > 0) {
             sent += static_cast<int>(n);
             continue;
         }
-        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR)
+        if (n < 0 && !worthRetrying(lastSocketError()))
             return -1;
-        if (waitForSocket(socket, POLLOUT, deadline) != SocketWait::Ready)
+        if (waitForSocket(socket, SocketEvent::Writable, deadline) != SocketWait::Ready)
             return -1;
     }
     return sent;
@@ -170,9 +161,7 @@ int socketClose(int socket)
 {
     if (socket == kNoSocket)
         return 0;
-    const linger resetOnClose { 1, 0 };
-    ::setsockopt(socket, SOL_SOCKET, SO_LINGER, &resetOnClose, sizeof resetOnClose);
-    ::close(socket);
+    closeSocketNow(socket);
     ZLOG_TEXT("断开主机成功");
     return 0;
 }

@@ -2,10 +2,9 @@
 
 #include "deadline.h"
 
-#include <poll.h>
-
 enum class SocketWait { Ready, TimedOut, Failed };
+enum class SocketEvent { Readable, Writable };
 
-// Waits until the socket reports one of events (POLLIN, POLLOUT), an error or a hang-up,
-// or the deadline passes. Signals do not cut the wait short.
-SocketWait waitForSocket(int socket, short events, const Deadline& deadline);
+// Waits until the socket is readable or writable, reports an error or a hang-up, or
+// the deadline passes. Signals do not cut the wait short.
+SocketWait waitForSocket(int socket, SocketEvent event, const Deadline& deadline);

@@ -88,8 +88,12 @@ ZELKAMIS_API(int) doTransaction(const char* request, char* result)
     return guardExport("doTransaction", ZELKAMIS_ERR_OPEN, [&] { return trans::doTransaction(request, result); });
 }
 
+// The same entry point under a second name; like it, it never throws. The Windows
+// build names it in its list of exports instead.
+#ifndef _WIN32
 ZELKAMIS_API(int) doBusiness(const char* request, char* result)
-    __attribute__((alias("doTransaction")));
+    __attribute__((nothrow, alias("doTransaction")));
+#endif
 
 ZELKAMIS_API(int) setCOM(const char* comName)
 {

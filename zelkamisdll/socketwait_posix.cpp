@@ -4,8 +4,9 @@
 
 #include <cerrno>
 
-SocketWait waitForSocket(int socket, short events, const Deadline& deadline)
+SocketWait waitForSocket(int socket, SocketEvent event, const Deadline& deadline)
 {
+    const short events = event == SocketEvent::Readable ? POLLIN : POLLOUT;
     for (;;) {
         pollfd entry { socket, events, 0 };
         const int ready = ::poll(&entry, 1, deadline.remainingMilliseconds());

@@ -21,3 +21,9 @@ std::string systemTempDirectory()
     const std::filesystem::path dir = std::filesystem::temp_directory_path(error);
     return error ? std::string("/tmp") : dir.string();
 }
+
+std::string joinPath(const std::string& directory, const std::string& name)
+{
+    const bool endsWithSeparator = !directory.empty() && directory.back() == '/';
+    return endsWithSeparator ? directory + name : directory + "/" + name;
+}
