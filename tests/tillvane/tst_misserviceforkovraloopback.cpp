@@ -1,4 +1,5 @@
 #include "loopbackclient.h"
+#include "requestpolicy.h"
 #include "responseparts.h"
 #include "tcpclientsocketmanager.h"
 #include "tcpserverbinding.h"
@@ -8,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 // The "/kovra" family as a client reaches it: through the server on
@@ -57,6 +59,75 @@ TEST_F(KovraOverLoopback, TransactionWithoutLibraryIsAnsweredNotLoaded)
 
     EXPECT_EQ(response.statusLine, "HTTP/1.1 200 OK");
     EXPECT_EQ(response.body, R"({"code":"02","msg":"动态库未加载"})");
+}
+
+// Every header line of an answer but its length, sorted, "name: value" each.
+QList<QByteArray> headerLines(const ResponseParts& response)
+{
+    QList<QByteArray> lines;
+    for (const auto& header : response.headers) {
+        if (header.first != "Content-Length")
+            lines << header.first + ": " + header.second;
+    }
+    std::sort(lines.begin(), lines.end());
+    return lines;
+}
+
+QByteArray payRequest(const QByteArray& method, const QByteArray& originLine)
+{
+    const QByteArray body = R"({"amount":"1","misTraceNo":"000001"})";
+    return method + " /kovra/pay/ HTTP/1.1\r\nHost: 127.0.0.1\r\n" + originLine
+        + "Access-Control-Request-Headers: content-type\r\nContent-Length: " + QByteArray::number(body.size())
+        + "\r\n\r\n" + body;
+}
+
+TEST_F(KovraOverLoopback, WithoutAllowedOriginsEveryOriginGetsTheSameHeadersAsEver)
+{
+    const QList<QByteArray> expected { "Access-Control-Allow-Headers: *", "Access-Control-Allow-Methods: *",
+        "Access-Control-Allow-Origin: *", "Access-Control-Request-Headers: *",
+        "Content-type: application/json;charset=utf-8" };
+    for (const QByteArray method : { "OPTIONS", "POST" }) {
+        SCOPED_TRACE(method.toStdString());
+        EXPECT_EQ(headerLines(exchange(payRequest(method, "Origin: https://any.example\r\n"))), expected);
+    }
+}
+
+TEST_F(KovraOverLoopback, AllowedOriginsAreNamedAndOthersRefused)
+{
+    struct Case {
+        const char* name;
+        QStringList allowed;
+        QByteArray method;
+        QByteArray origin; // empty: no Origin header
+        const char* allowOrigin; // null: refused
+    };
+    const QByteArray shop = "https://pos.shop.test";
+    const Case cases[] = {
+        { "pre-flight, listed", { QString::fromLatin1(shop) }, "OPTIONS", shop, shop },
+        { "request, listed", { QString::fromLatin1(shop) }, "POST", shop, shop },
+        { "pre-flight, unlisted", { QString::fromLatin1(shop) }, "OPTIONS", "https://evil.example", nullptr },
+        { "request, unlisted", { QString::fromLatin1(shop) }, "POST", "https://evil.example", nullptr },
+        { "request without origin", { QString::fromLatin1(shop) }, "POST", "", "*" },
+        { "star", { "*" }, "POST", "https://any.example", "https://any.example" },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        manager->setRequestPolicy(RequestPolicy({}, c.allowed));
+        const ResponseParts response
+            = exchange(payRequest(c.method, c.origin.isEmpty() ? QByteArray() : "Origin: " + c.origin + "\r\n"));
+        if (!c.allowOrigin) {
+            EXPECT_EQ(response.statusLine, "HTTP/1.1 403 Forbidden");
+            EXPECT_TRUE(response.body.contains(R"("code":"01")")) << response.body.toStdString();
+            for (const auto& header : response.headers)
+                EXPECT_FALSE(header.first.startsWith("Access-Control-")) << header.first.toStdString();
+            continue;
+        }
+        EXPECT_EQ(response.statusLine, "HTTP/1.1 200 OK");
+        EXPECT_EQ(response.values("Access-Control-Allow-Origin"), QList<QByteArray> { c.allowOrigin });
+        EXPECT_EQ(response.values("Vary"), QList<QByteArray> { "Origin" });
+        EXPECT_EQ(response.values("Access-Control-Allow-Methods"), QList<QByteArray> { "*" });
+        EXPECT_EQ(response.body, c.method == "OPTIONS" ? "ok" : R"({"code":"02","msg":"动态库未加载"})");
+    }
 }
 
 } // namespace

@@ -105,4 +105,53 @@ TEST_F(ServerSettingsSaveTest, WarnsNamingAFileThatCannotBeWritten)
         << warnings.first().toStdString();
 }
 
+TEST(ServerSettingsAllowLists, ReadCommaSeparatedWithOrWithoutQuotes)
+{
+    struct Case {
+        const char* name;
+        const char* iniContent;
+        QStringList hosts;
+        QStringList origins;
+    };
+    const Case cases[] = {
+        { "absent", "[HTTP_INFO]\nPort=9100\n", {}, {} },
+        { "empty", "[HTTP_INFO]\nAllowedHosts=\nAllowedOrigins=\n", {}, {} },
+        { "one each", "[HTTP_INFO]\nAllowedHosts=till.local\nAllowedOrigins=https://pos.shop.test\n",
+            { "till.local" }, { "https://pos.shop.test" } },
+        { "unquoted lists", "[HTTP_INFO]\nAllowedHosts=a.local, b.local\nAllowedOrigins=https://a.test,http://b.test:81\n",
+            { "a.local", "b.local" }, { "https://a.test", "http://b.test:81" } },
+        { "quoted lists with gaps", "[HTTP_INFO]\nAllowedOrigins=\" https://a.test , ,*,\"\n", {},
+            { "https://a.test", "*" } },
+        { "other section", "[SYS]\nAllowedOrigins=https://a.test\n", {}, {} },
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ProgramDirTempFolder folder;
+        ASSERT_TRUE(folder.isValid());
+        folder.writeFile(kIniName, c.iniContent);
+        ServerSettings settings;
+        ASSERT_TRUE(settings.load(folder.relativeName(kIniName)));
+        EXPECT_EQ(settings.allowedHosts(), c.hosts);
+        EXPECT_EQ(settings.allowedOrigins(), c.origins);
+    }
+}
+
+TEST_F(ServerSettingsSaveTest, WritesAllowedOriginsAndDropsTheKeyWhenTheyAreCleared)
+{
+    m_folder.writeFile(kIniName, "[HTTP_INFO]\nAllowedHosts=till.local\nPort=8888\nStartWithOS=true\n");
+    ASSERT_TRUE(m_settings.load(m_folder.relativeName(kIniName)));
+
+    m_settings.setAllowedOrigins({ "https://a.test", "http://b.test:81" });
+    m_settings.save();
+    ServerSettings reread;
+    ASSERT_TRUE(reread.load(m_folder.relativeName(kIniName)));
+    EXPECT_EQ(reread.allowedOrigins(), QStringList({ "https://a.test", "http://b.test:81" }));
+    EXPECT_EQ(reread.allowedHosts(), QStringList { "till.local" });
+
+    m_settings.setAllowedOrigins({});
+    m_settings.save();
+    EXPECT_EQ(m_folder.readFile(kIniName).toStdString(),
+        "[HTTP_INFO]\nAllowedHosts=till.local\nPort=8888\nStartWithOS=true\n");
+}
+
 } // namespace

@@ -43,6 +43,7 @@ EventLoop::EventLoop(QTcpSocket* socket, const QString& name, QObject* parent)
     , m_name(name)
     , m_socket(socket)
     , m_giveWayTimer(new QTimer(this))
+    , m_gate(name, socket->localPort())
 {
     m_quietFor.start();
     m_giveWayTimer->setSingleShot(true);
@@ -103,6 +104,11 @@ void EventLoop::takeBytesReceivedWhileWaiting()
         onReadyRead();
 }
 
+void EventLoop::setRequestPolicy(const SharedRequestPolicy* policy)
+{
+    m_gate.setPolicy(policy);
+}
+
 void EventLoop::handleRequest()
 {
     if (!m_socket->isOpen()) {
@@ -134,7 +140,7 @@ void EventLoop::handleRequest()
     bool closes = !asksKeepAlive(request.get());
     if (m_socket->isOpen()) {
         HttpResponse response(request.get());
-        const bool answered = m_controller->dispatch(request.get(), &response);
+        const bool answered = m_gate.dispatch(m_controller, request.get(), &response);
         // Asked after the service, which may have waited long: a kept connection
         // with nothing more received gives way right after this answer.
         givesWay = m_othersWaiting && m_buffer.isEmpty();

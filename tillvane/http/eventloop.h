@@ -2,6 +2,7 @@
 
 #include "myevent.h"
 #include "receivebuffer.h"
+#include "requestgate.h"
 
 #include <QAbstractSocket>
 #include <QElapsedTimer>
@@ -13,6 +14,7 @@
 class HttpController;
 class HttpRequestDecoder;
 class HttpResponse;
+class SharedRequestPolicy;
 class QTcpSocket;
 class QTimer;
 
@@ -33,6 +35,7 @@ public:
 
     virtual void setDecoder(HttpRequestDecoder* decoder);
     virtual void setController(HttpController* controller);
+    void setRequestPolicy(const SharedRequestPolicy* policy);
     virtual void handleRequest();
     virtual void writeResponse(HttpResponse* response);
 
@@ -74,4 +77,5 @@ private:
     bool m_answered = false;
     bool m_closeStarted = false;
     bool m_continueSent = false;
+    RequestGate m_gate;
 };

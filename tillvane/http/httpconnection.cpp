@@ -35,6 +35,11 @@ void HttpConnection::setController(HttpController* controller)
     m_eventLoop->setController(controller);
 }
 
+void HttpConnection::setRequestPolicy(const SharedRequestPolicy* policy)
+{
+    m_eventLoop->setRequestPolicy(policy);
+}
+
 QString HttpConnection::name() const
 {
     return m_name;

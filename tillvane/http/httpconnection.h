@@ -6,6 +6,7 @@
 class EventLoop;
 class HttpController;
 class HttpRequestDecoder;
+class SharedRequestPolicy;
 class QTcpSocket;
 
 // The thread that serves one accepted socket. The object lives in the main
@@ -19,6 +20,8 @@ public:
 
     void setDecoder(HttpRequestDecoder* decoder);
     void setController(HttpController* controller);
+    // The policy every request is judged by before the controller sees it.
+    void setRequestPolicy(const SharedRequestPolicy* policy);
     QString name() const;
     // Whether clients wait for this connection's place (see EventLoop).
     void setOthersWaiting(bool waiting);

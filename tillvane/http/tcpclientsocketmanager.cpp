@@ -83,6 +83,7 @@ void TcpClientSocketManager::serve(QTcpSocket* socket, const QString& name)
     conn->setController(controller);
     if (!waiting.isEmpty())
         conn->setOthersWaiting(true);
+    conn->setRequestPolicy(&requestPolicy);
     conn->start(QThread::InheritPriority);
     connections.insert(name, conn);
     connect(conn, &HttpConnection::threadFinished, this, &TcpClientSocketManager::onFinished);
@@ -137,6 +138,11 @@ void TcpClientSocketManager::setIdle(bool enabled, const QString& ip)
     } else {
         emit stopIdle();
     }
+}
+
+void TcpClientSocketManager::setRequestPolicy(const RequestPolicy& policy)
+{
+    requestPolicy.set(policy);
 }
 
 void TcpClientSocketManager::onFinished(HttpConnection* conn)

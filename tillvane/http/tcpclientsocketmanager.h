@@ -1,5 +1,7 @@
 #pragma once
 
+#include "sharedrequestpolicy.h"
+
 #include <QList>
 #include <QMap>
 #include <QObject>
@@ -35,6 +37,8 @@ public:
     // tabs; more than this is no client worth keeping in line.
     static constexpr int maxWaitingClients = 16;
     void setIdle(bool enabled, const QString& ip);
+    // Applies to every request from now on, on open connections too.
+    void setRequestPolicy(const RequestPolicy& policy);
 
 signals:
     void idle(int sec, QString ip);
@@ -65,4 +69,5 @@ private:
     HttpController* controller;
     std::unique_ptr<HomeServiceImpl> homeService;
     std::unique_ptr<TransactionQueryService> transactionQueryService;
+    SharedRequestPolicy requestPolicy;
 };

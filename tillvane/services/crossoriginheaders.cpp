@@ -3,15 +3,31 @@
 #include "httprequest.h"
 #include "httpresponse.h"
 
-void setCrossOriginHeaders(HttpRequest* request, HttpResponse* response)
+namespace
 {
+
+const QString allowOrigin = QStringLiteral("Access-Control-Allow-Origin");
+const QString allowMethods = QStringLiteral("Access-Control-Allow-Methods");
+const QString allowHeaders = QStringLiteral("Access-Control-Allow-Headers");
+const QString exposeHeaders = QStringLiteral("Access-Control-Expose-Headers");
+const QString requestHeaders = QStringLiteral("Access-Control-Request-Headers");
+const QString any = QStringLiteral("*");
+
+} // namespace
+
+void setCrossOriginHeaders(HttpRequest* request, HttpResponse* response, CrossOriginStyle style)
+{
+    if (style == CrossOriginStyle::Open) {
+        for (const QString& header : { allowOrigin, allowMethods, allowHeaders, requestHeaders })
+            response->setHeader(header, any);
+        return;
+    }
     const QHash<QString, QString>& headers = request->headers();
     const QString origin = headers.value(QStringLiteral("Origin"));
-    response->setHeader(
-        QStringLiteral("Access-Control-Allow-Origin"), origin.isEmpty() ? QStringLiteral("*") : origin);
-    const QString requestedHeaders = headers.value(QStringLiteral("Access-Control-Request-Headers"));
-    response->setHeader(QStringLiteral("Access-Control-Allow-Headers"), requestedHeaders);
-    response->setHeader(QStringLiteral("Access-Control-Expose-Headers"), requestedHeaders);
-    response->setHeader(QStringLiteral("Access-Control-Allow-Methods"), QStringLiteral("*"));
-    response->setHeader(QStringLiteral("Access-Control-Request-Headers"), QStringLiteral("*"));
+    response->setHeader(allowOrigin, origin.isEmpty() ? any : origin);
+    const QString requested = headers.value(requestHeaders);
+    response->setHeader(allowHeaders, requested);
+    response->setHeader(exposeHeaders, requested);
+    response->setHeader(allowMethods, any);
+    response->setHeader(requestHeaders, any);
 }

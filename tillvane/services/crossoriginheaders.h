@@ -3,10 +3,16 @@
 class HttpRequest;
 class HttpResponse;
 
-// The cross-origin headers of the "/kovra/v2" family: the request's Origin
-// (or "*") in Access-Control-Allow-Origin, its Access-Control-Request-Headers
-// in Access-Control-Allow-Headers and -Expose-Headers (empty when absent),
-// and "*" in Access-Control-Allow-Methods and Access-Control-Request-Headers.
-// setJson() later puts "*" back into Access-Control-Allow-Origin, so only a
-// pre-flight answer keeps the echoed origin.
-void setCrossOriginHeaders(HttpRequest* request, HttpResponse* response);
+// How a service family answers a browser's cross-origin checks.
+enum class CrossOriginStyle {
+    // Every Access-Control header "*" (the "/kovra" family).
+    Open,
+    // The request's "Origin" (or "*" without one) and its
+    // "Access-Control-Request-Headers" handed back (the "/kovra/v2" family).
+    EchoRequest,
+};
+
+// Sets the cross-origin headers a service puts on every answer before it
+// dispatches the request. A later setJson sets "Access-Control-Allow-Origin"
+// to "*" again.
+void setCrossOriginHeaders(HttpRequest* request, HttpResponse* response, CrossOriginStyle style);

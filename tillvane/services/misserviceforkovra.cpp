@@ -1,6 +1,7 @@
 #include "misserviceforkovra.h"
 
 #include "answerobject.h"
+#include "crossoriginheaders.h"
 #include "httpmethodflag.h"
 #include "httprequest.h"
 #include "httpresponse.h"
@@ -68,9 +69,7 @@ MisServiceForKovra::MisServiceForKovra(const QString& configFile, TransactionJou
 bool MisServiceForKovra::handle(HttpRequest* request, HttpResponse* response)
 {
     logMisRequestTimestamp();
-    for (const char* header : { "Access-Control-Allow-Origin", "Access-Control-Allow-Methods",
-             "Access-Control-Allow-Headers", "Access-Control-Request-Headers" })
-        response->setHeader(QString::fromLatin1(header), QStringLiteral("*"));
+    setCrossOriginHeaders(request, response, CrossOriginStyle::Open);
     return DefaultHttpServer::handle(request, response);
 }
 

@@ -77,7 +77,7 @@ MisServiceForKovraV2::~MisServiceForKovraV2() = default;
 bool MisServiceForKovraV2::handle(HttpRequest* request, HttpResponse* response)
 {
     logMisRequestTimestamp();
-    setCrossOriginHeaders(request, response);
+    setCrossOriginHeaders(request, response, CrossOriginStyle::EchoRequest);
     return DefaultHttpServer::handle(request, response);
 }
 

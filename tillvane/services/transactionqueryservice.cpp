@@ -58,7 +58,7 @@ TransactionQueryService::TransactionQueryService(TransactionJournal* journal)
 
 bool TransactionQueryService::handle(HttpRequest* request, HttpResponse* response)
 {
-    setCrossOriginHeaders(request, response);
+    setCrossOriginHeaders(request, response, CrossOriginStyle::EchoRequest);
     return DefaultHttpServer::handle(request, response);
 }
 

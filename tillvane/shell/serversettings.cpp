@@ -10,6 +10,16 @@ namespace {
 const char kGroup[] = "HTTP_INFO";
 const char kStartWithOSKey[] = "StartWithOS";
 const char kPortKey[] = "Port";
+const char kAllowedHostsKey[] = "AllowedHosts";
+const char kAllowedOriginsKey[] = "AllowedOrigins";
+
+// QSettings reads an unquoted value with commas as a list of texts.
+QStringList listValue(const QVariant& value)
+{
+    return ServerSettings::splitList(value.type() == QVariant::StringList
+            ? value.toStringList().join(QLatin1Char(','))
+            : value.toString());
+}
 }
 
 ServerSettings::ServerSettings()
@@ -29,6 +39,8 @@ bool ServerSettings::load(const QString& name)
     m_startWithOS = settings.value(kStartWithOSKey, true).toBool();
     m_port = static_cast<quint16>(settings.value(kPortKey, 8888).toInt());
     m_timeOut = settings.value("TimeOut", 180).toInt();
+    m_allowedHosts = listValue(settings.value(kAllowedHostsKey));
+    m_allowedOrigins = listValue(settings.value(kAllowedOriginsKey));
     settings.endGroup();
     return true;
 }
@@ -39,6 +51,10 @@ void ServerSettings::save() const
     settings.beginGroup(kGroup);
     settings.setValue(kPortKey, int(m_port));
     settings.setValue(kStartWithOSKey, m_startWithOS);
+    if (m_allowedOrigins.isEmpty())
+        settings.remove(kAllowedOriginsKey);
+    else
+        settings.setValue(kAllowedOriginsKey, m_allowedOrigins.join(QLatin1String(", ")));
     settings.endGroup();
     syncSettingsFile(settings);
 }
@@ -71,6 +87,31 @@ void ServerSettings::setStartWithOS(bool on)
 int ServerSettings::timeOut() const
 {
     return m_timeOut;
+}
+
+QStringList ServerSettings::allowedHosts() const
+{
+    return m_allowedHosts;
+}
+
+QStringList ServerSettings::allowedOrigins() const
+{
+    return m_allowedOrigins;
+}
+
+void ServerSettings::setAllowedOrigins(const QStringList& origins)
+{
+    m_allowedOrigins = origins;
+}
+
+QStringList ServerSettings::splitList(const QString& text)
+{
+    QStringList entries;
+    for (const QString& entry : text.split(QLatin1Char(','))) {
+        if (!entry.trimmed().isEmpty())
+            entries << entry.trimmed();
+    }
+    return entries;
 }
 
 bool ServerSettings::isLoaded() const

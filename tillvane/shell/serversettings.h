@@ -2,9 +2,12 @@
 
 #include <QHostAddress>
 #include <QString>
+#include <QStringList>
 
 // The service settings in section "HTTP_INFO" of server.ini beside the
-// program: the listening port and whether to start with the system.
+// program: the listening port, whether to start with the system, and the host
+// names and web origins allowed besides the loopback names (comma-separated
+// lists "AllowedHosts" and "AllowedOrigins").
 class ServerSettings
 {
 public:
@@ -16,7 +19,8 @@ public:
     // A later save() writes to this file either way.
     bool load(const QString& name);
 
-    // Writes "Port" and "StartWithOS"; other keys of the file stay as they are.
+    // Writes "Port", "StartWithOS" and "AllowedOrigins" (removed when the list
+    // is empty); other keys of the file stay as they are.
     void save() const;
 
     // Always the loopback address: the file's "HostIp" is not used.
@@ -30,6 +34,16 @@ public:
 
     int timeOut() const;
 
+    // Read from the file only.
+    QStringList allowedHosts() const;
+
+    QStringList allowedOrigins() const;
+    void setAllowedOrigins(const QStringList& origins);
+
+    // Entries of a comma-separated list, without blanks around them; empty
+    // entries are dropped.
+    static QStringList splitList(const QString& text);
+
     // Whether a load found its file.
     bool isLoaded() const;
 
@@ -37,6 +51,8 @@ private:
     quint16 m_port = 8888;
     bool m_startWithOS = true;
     int m_timeOut = 180;
+    QStringList m_allowedHosts;
+    QStringList m_allowedOrigins;
     bool m_loaded = false;
     QString m_filePath;
 };

@@ -5,6 +5,7 @@
 #include "comportitem.h"
 #include "connectiontest.h"
 #include "paymentservicenotice.h"
+#include "requestpolicy.h"
 #include "savelogsetting.h"
 #include "serviceaddress.h"
 #include "tcpclientsocketmanager.h"
@@ -136,6 +137,7 @@ void TillvaneDialog::initUi()
 
     manager = new TcpClientSocketManager(this, true);
     manager->setIdle(config.m_commuMode != 0, config.m_hostIP);
+    applyRequestPolicy();
 
     connect(&server, &QTcpServer::newConnection, this, &TillvaneDialog::onNewConnection);
 }
@@ -172,6 +174,11 @@ void TillvaneDialog::setActived(QWidget* w, bool on)
 {
     w->setProperty(activedProperty, on);
     repolish(w);
+}
+
+void TillvaneDialog::applyRequestPolicy()
+{
+    manager->setRequestPolicy(RequestPolicy(settings.allowedHosts(), settings.allowedOrigins()));
 }
 
 void TillvaneDialog::refreshComPortList()

@@ -57,6 +57,8 @@ private:
     void repolish(QWidget* w);
     void refreshComPortList();
     void setActived(QWidget* w, bool on);
+    // Hands the allowed hosts and origins of the service settings to the server.
+    void applyRequestPolicy();
 
     Ui::TillvaneDialog* ui;
     DialogEnvironment environment;

@@ -8,6 +8,7 @@
 
 V2TestServer::V2TestServer(AbstractHttpService* service)
 {
+    m_controller.addRoute(QStringLiteral("/"), &m_home);
     if (service)
         m_controller.addRoute(QStringLiteral("/kovra/v2/.*"), service);
     QObject::connect(&m_server, &QTcpServer::newConnection, [this] {
@@ -15,6 +16,7 @@ V2TestServer::V2TestServer(AbstractHttpService* service)
         auto* connection = new HttpConnection(socket, QStringLiteral("client %1").arg(m_connections.size()));
         connection->setDecoder(&m_decoder);
         connection->setController(&m_controller);
+        connection->setRequestPolicy(&m_policy);
         m_connections.append(connection);
         connection->start();
     });
@@ -43,6 +45,11 @@ bool V2TestServer::isListening() const
 quint16 V2TestServer::serverPort() const
 {
     return m_server.serverPort();
+}
+
+void V2TestServer::setRequestPolicy(const RequestPolicy& policy)
+{
+    m_policy.set(policy);
 }
 
 ResponseParts V2TestServer::exchange(
