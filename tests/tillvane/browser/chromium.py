@@ -21,10 +21,11 @@ FLAGS = (
 
 
 class Chromium:
-    """A headless browser; use as a context manager. `driver` is the selenium
-    WebDriver."""
+    """A headless browser, started with FLAGS and the given further flags; use
+    as a context manager. `driver` is the selenium WebDriver."""
 
-    def __init__(self):
+    def __init__(self, flags=()):
+        self.flags = flags
         self.profile = None
         self.driver = None
 
@@ -32,8 +33,10 @@ class Chromium:
         self.profile = tempfile.mkdtemp(prefix="tillvane-chromium-")
         options = webdriver.ChromeOptions()
         options.binary_location = CHROMIUM
-        for flag in FLAGS:
+        for flag in (*FLAGS, *self.flags):
             options.add_argument(flag)
+        # So that console_messages() can read what the browser reports.
+        options.set_capability("goog:loggingPrefs", {"browser": "ALL"})
         options.add_argument("--user-data-dir=" + self.profile)
         try:
             self.driver = webdriver.Chrome(service=Service(executable_path=CHROMEDRIVER), options=options)
@@ -48,6 +51,11 @@ class Chromium:
         if self.driver:
             self.driver.quit()
         shutil.rmtree(self.profile, ignore_errors=True)
+
+    def console_messages(self):
+        """The browser's console messages since the last call, pages' own and
+        its reports (a blocked cross-origin call, for one)."""
+        return [entry["message"] for entry in self.driver.get_log("browser")]
 
     def run_async(self, script, *args):
         """Runs script with args; the script ends by calling done(value), and

@@ -88,13 +88,15 @@ class TerminalSim:
 
 class Program:
     """The program in a private folder, serving on 127.0.0.1:port, its V2
-    service pointed at a terminal-sim started with sim_options. Use as a
-    context manager; on leaving, the program and the simulator are ended and
-    the folder removed."""
+    service pointed at a terminal-sim started with sim_options; http_info holds
+    further lines of section HTTP_INFO of server.ini. Use as a context manager;
+    on leaving, the program and the simulator are ended and the folder
+    removed."""
 
-    def __init__(self, sim_options=(), transaction_timeout_s=10):
+    def __init__(self, sim_options=(), transaction_timeout_s=10, http_info=""):
         self.sim_options = sim_options
         self.transaction_timeout_s = transaction_timeout_s
+        self.http_info = http_info
         self.folder = None
         self.sim = None
         self.process = None
@@ -138,7 +140,7 @@ class Program:
         shutil.copy2(os.environ["TILLVANE_PROGRAM"], os.path.join(self.folder, "tillvane"))
         shutil.copy2(os.environ["TILLVANE_ZELKAMISDLL"], os.path.join(self.folder, "libzelkamisdll.so"))
         self.port = free_port()
-        self._write("server.ini", "[HTTP_INFO]\nPort=%d\nStartWithOS=false\n" % self.port)
+        self._write("server.ini", "[HTTP_INFO]\nPort=%d\nStartWithOS=false\n%s" % (self.port, self.http_info))
         self._write("CommunicationConfig.ini",
                     "[POS_INFO]\nCommunityType=1\nTransTimeout=%d\nIp=127.0.0.1\nPort=%d\n"
                     "DllNameV2=./libzelkamisdll.so\nUse_dll_v2=true\n"
