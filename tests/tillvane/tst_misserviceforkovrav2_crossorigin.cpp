@@ -74,12 +74,12 @@ TEST_F(V2CrossOriginTest, WithoutRequestedHeadersAllowAndExposeAreEmpty)
     }
 }
 
-// Every header line of an answer but its length, sorted, "name: value" each.
+// Every header line of an answer but its framing, sorted, "name: value" each.
 QList<QByteArray> headerLines(const ResponseParts& response)
 {
     QList<QByteArray> lines;
     for (const auto& header : response.headers) {
-        if (header.first != "Content-Length")
+        if (header.first != "Content-Length" && header.first != "Connection")
             lines << header.first + ": " + header.second;
     }
     std::sort(lines.begin(), lines.end());

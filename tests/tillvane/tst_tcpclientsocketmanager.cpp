@@ -96,11 +96,11 @@ TEST_F(ServerFixture, SecondClientWaitsForTheKeptConnectionWhichGivesWayAtOnce)
 TEST_F(ServerFixture, AnswerGivenWhileOthersWaitClosesTheKeptConnection)
 {
     LoopbackClient first(port());
-    first.send("GET / HTTP/1.1\r\nConnection: keep-alive\r\nHost: 1");
+    first.send("GET / HTTP/1.1\r\nConnection: keep-alive\r\nHost: 127.0.0");
     ASSERT_TRUE(log.waitFor("new connection "));
     LoopbackClient second(port());
     ASSERT_TRUE(log.waitFor("connection waits its turn: "));
-    first.send("\r\n\r\n");
+    first.send(".1\r\n\r\n");
     const ResponseParts answer = ResponseParts::parse(first.readResponse());
     EXPECT_EQ(answer.body, "hello world.");
     EXPECT_EQ(answer.values("Connection"), QList<QByteArray> { "close" });

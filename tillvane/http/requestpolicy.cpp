@@ -1,5 +1,6 @@
 #include "requestpolicy.h"
 
+#include "headerlookup.h"
 #include "httprequest.h"
 #include "httpresponse.h"
 
@@ -70,11 +71,9 @@ QString normalOrigin(const QString& origin)
 QStringList headerValues(HttpRequest* request, const QString& name)
 {
     QStringList values;
-    const QHash<QString, QString>& headers = request->headers();
-    for (auto it = headers.cbegin(); it != headers.cend(); ++it) {
-        const QString value = it.value().trimmed();
-        if (it.key().compare(name, Qt::CaseInsensitive) == 0 && !value.isEmpty() && !values.contains(value))
-            values << value;
+    for (const QString& value : headerValuesAnyCase(request->headers(), name)) {
+        if (!value.trimmed().isEmpty() && !values.contains(value.trimmed()))
+            values << value.trimmed();
     }
     return values;
 }
