@@ -185,3 +185,19 @@ TEST_F(DialogSettings, ClosingTheWindowWritesBothFiles)
     EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "Port").toInt(), 8888);
     EXPECT_EQ(comm("Port").toInt(), 20499);
 }
+
+TEST_F(DialogSettings, AllowedOriginsFieldIsLoadedAndSavedWithTheServiceSettings)
+{
+    writeIni(serverIni, "HTTP_INFO", { { "AllowedOrigins", "https://a.test,http://b.test:81" } });
+    buildDialog();
+    QLineEdit* field = child<QLineEdit>("ed_allowedOrigins");
+    EXPECT_EQ(field->text(), "https://a.test, http://b.test:81");
+
+    field->setText(QStringLiteral(" https://pos.shop.test , "));
+    child<QToolButton>("btn_save")->click();
+    EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "AllowedOrigins").toString(), "https://pos.shop.test");
+
+    field->clear();
+    child<QToolButton>("btn_save")->click();
+    EXPECT_FALSE(iniValue(serverIni, "HTTP_INFO", "AllowedOrigins").isValid());
+}

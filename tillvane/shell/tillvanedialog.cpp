@@ -106,6 +106,7 @@ void TillvaneDialog::initUi()
     buttonGroup->addButton(ui->ra_bluetooth);
 
     ui->ed_port->setText(QString::number(settings.port()));
+    ui->ed_allowedOrigins->setText(settings.allowedOrigins().join(QLatin1String(", ")));
     ui->ed_timeout->setText(QString::number(config.m_timout));
 
     if (config.m_commuMode == 0)
@@ -223,7 +224,9 @@ void TillvaneDialog::on_btn_save_clicked()
 {
     settings.setPort(static_cast<quint16>(ui->ed_port->text().trimmed().toUInt()));
     settings.setStartWithOS(ui->cb_startWithOS->isChecked());
+    settings.setAllowedOrigins(ServerSettings::splitList(ui->ed_allowedOrigins->text()));
     settings.save();
+    applyRequestPolicy();
 
     config.m_btMac = ui->et_btmac->text().trimmed();
     config.m_hostIP = ui->et_posIp->text().trimmed();
