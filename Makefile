@@ -1,8 +1,12 @@
-# Front door. `make test` and `make run` do all the set-up themselves.
+# Front door. `make test`, `make run` and `make package` do all the set-up themselves.
 BUILD_DIR ?= build
 JOBS      ?= $(shell nproc)
 
-.PHONY: all setup configure build test test-sanitized test-windows windows fuzz run clean
+# The builds below are make runs of their own: without this every one of them
+# says which folder it enters and leaves.
+MAKEFLAGS += --no-print-directory
+
+.PHONY: all setup configure build test test-sanitized test-windows windows fuzz run package clean
 
 all: build
 
@@ -59,6 +63,10 @@ fuzz: setup
 
 run: build
 	@bash scripts/run.sh $(BUILD_DIR)
+
+# build/tillvane_<version>_amd64.deb
+package: build
+	@cmake --build $(BUILD_DIR) --target package
 
 clean:
 	rm -rf $(BUILD_DIR) build-*

@@ -57,4 +57,10 @@ echo "stop with Ctrl-C"
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ] && [ -z "${QT_QPA_PLATFORM:-}" ]; then
   export QT_QPA_PLATFORM=offscreen
 fi
-"$BIN/tillvane"
+# On a terminal the program runs as a job of its own, in the foreground: Ctrl-C
+# reaches it alone, it quits as from the tray (settings saved, status 0), and
+# this script and make end with its status instead of being interrupted.
+if [ -t 0 ]; then set -m; fi
+status=0
+"$BIN/tillvane" || status=$?
+exit "$status"

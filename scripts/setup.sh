@@ -13,7 +13,8 @@ PACKAGES=(
   fonts-wqy-microhei
   curl python3
   chromium chromium-driver python3-selenium python3-requests
-  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip dpkg-dev
+  g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip
+  dpkg-dev file lintian
 )
 
 missing=()

@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""Draws the program's pictures: logo.ico (tray), save.png and test.png (buttons).
+"""Draws the program's pictures: logo.ico (tray), logo.png (menu entry of the
+package), save.png and test.png (buttons).
 
 Each picture is a few filled shapes, rasterised at 64 x 64 with 4 x 4
 supersampling. Run it from this folder to write the files again.
@@ -116,8 +117,11 @@ TEST = [
 ]
 
 if __name__ == "__main__":
+    logo = render(LOGO)
     with open("logo.ico", "wb") as f:
-        f.write(ico_bytes(render(LOGO)))
+        f.write(ico_bytes(logo))
+    with open("logo.png", "wb") as f:
+        f.write(png_bytes(logo))
     with open("save.png", "wb") as f:
         f.write(png_bytes(render(SAVE)))
     with open("test.png", "wb") as f:

@@ -12,9 +12,7 @@
 #include "utf8text.h"
 #include "zelkamisdll.h"
 
-#include <QCoreApplication>
 #include <QDebug>
-#include <QDir>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -30,9 +28,9 @@ namespace
 // Answered when the library or its doTransaction could not be loaded.
 constexpr int kLibraryNotLoaded = -999;
 
-MisDllConfig communicationConfigIn(const QString& dir)
+MisDllConfig communicationConfigIn(const FileLocations& locations)
 {
-    return MisDllConfig::fromPath(QDir(dir).filePath(QStringLiteral("CommunicationConfig.ini")));
+    return MisDllConfig::fromPath(locations.settingsFile(QStringLiteral("CommunicationConfig.ini")));
 }
 
 QByteArray requestBytes(HttpRequest* request)
@@ -59,14 +57,19 @@ RouteEntry route(
 MisServiceForKovraV2* MisServiceForKovraV2::instance()
 {
     static MisServiceForKovraV2* const service
-        = new MisServiceForKovraV2(QCoreApplication::applicationDirPath(), TransactionJournal::instance());
+        = new MisServiceForKovraV2(FileLocations::current(), TransactionJournal::instance());
     return service;
 }
 
 MisServiceForKovraV2::MisServiceForKovraV2(const QString& programDir, TransactionJournal* journal)
-    : m_programDir(programDir)
+    : MisServiceForKovraV2(FileLocations::besideProgram(programDir), journal)
+{
+}
+
+MisServiceForKovraV2::MisServiceForKovraV2(const FileLocations& locations, TransactionJournal* journal)
+    : m_locations(locations)
     , m_journal(journal)
-    , m_config(communicationConfigIn(programDir))
+    , m_config(communicationConfigIn(locations))
 {
     loadLibrary();
     initTrans();
@@ -270,7 +273,7 @@ bool MisServiceForKovraV2::loadLibrary()
     setOther = nullptr;
     doTransaction = nullptr;
 
-    const QString path = resolveLibraryPath(m_config.m_dllFile2, m_programDir);
+    const QString path = resolveLibraryPath(m_config.m_dllFile2, m_locations.programDirectory());
     // Released without unloading: the library stays until the process ends.
     QLibrary library(path);
     if (!library.load()) {
@@ -300,12 +303,14 @@ bool MisServiceForKovraV2::loadLibrary()
     }
     qDebug().noquote() << "DllNameV2:" + path + "->" + m_config.m_dllFile2;
 
-    const QString libraryDir = path.left(path.lastIndexOf(QLatin1Char('/')) + 1);
+    const QString libraryDir = m_locations.isBesideProgram()
+        ? path.left(path.lastIndexOf(QLatin1Char('/')) + 1)
+        : m_locations.settingsDirectory() + QLatin1Char('/');
     qDebug().noquote() << "zelkamisdll.dll 路径:" + libraryDir;
     if (setPath)
         setPath(libraryDir.toLatin1().constData());
 
-    const QString logDir = resolveLibraryPath(QStringLiteral("./logs/"), m_programDir);
+    const QString logDir = m_locations.logDirectory() + QLatin1Char('/');
     qDebug().noquote() << "zelkamisdll.dll 日志路径:" + logDir;
     if (setLogPath)
         setLogPath(logDir.toLatin1().constData());

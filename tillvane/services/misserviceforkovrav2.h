@@ -1,6 +1,7 @@
 #pragma once
 
 #include "defaulthttpserver.h"
+#include "filelocations.h"
 #include "misdllconfig.h"
 
 #include <QJsonObject>
@@ -21,11 +22,16 @@ class MisServiceForKovraV2 : public DefaultHttpServer
 public:
     static MisServiceForKovraV2* instance();
 
-    // The service of a program whose files live in programDir:
+    // The service of a program whose files all live in programDir:
     // CommunicationConfig.ini, the library named by DllNameV2 and "logs/".
     // Transactions are recorded in journal; without one, nothing is recorded
     // and requests with an Idempotency-Key are refused.
     explicit MisServiceForKovraV2(const QString& programDir, TransactionJournal* journal = nullptr);
+    // CommunicationConfig.ini in the settings folder, the library named by
+    // DllNameV2 in the program's folder. Beside the program the library keeps
+    // its settings file beside itself; otherwise in the settings folder. Its
+    // log goes to the log folder.
+    explicit MisServiceForKovraV2(const FileLocations& locations, TransactionJournal* journal = nullptr);
     ~MisServiceForKovraV2() override;
     MisServiceForKovraV2(const MisServiceForKovraV2&) = delete;
     MisServiceForKovraV2& operator=(const MisServiceForKovraV2&) = delete;
@@ -94,7 +100,7 @@ private:
     SetOtherFn setOther = nullptr;
     DoTransactionFn doTransaction = nullptr;
 
-    const QString m_programDir;
+    const FileLocations m_locations;
     TransactionJournal* const m_journal;
     MisDllConfig m_config;
     QRecursiveMutex m_libraryMutex;

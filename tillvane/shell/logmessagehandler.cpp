@@ -2,20 +2,20 @@
 
 #include "logclock.h"
 #include "logwriter.h"
-#include "resolveconfigpath.h"
+#include "filelocations.h"
 #include "savelogsetting.h"
 
 #include <QCoreApplication>
 
 namespace {
 
-// Until the application object exists the program's directory is unknown,
-// and the lines go to stderr.
+// Until the application object exists the program's folder is unknown, and
+// the lines go to stderr.
 QString programLogDirectory()
 {
     if (!QCoreApplication::instance())
         return QString();
-    return resolveConfigPath(QStringLiteral("./logs"));
+    return FileLocations::current().logDirectory();
 }
 
 LogWriter& processLogWriter()

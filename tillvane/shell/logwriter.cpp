@@ -129,7 +129,8 @@ void LogWriter::write(QtMsgType type, const QMessageLogContext& context, const Q
         return;
     }
     line += "\r\n";
-    appendLine(directory, now.date(), line);
+    if (!appendLine(directory, now.date(), line) && type != QtDebugMsg && type != QtInfoMsg)
+        writeToStandardError(line.chopped(2)); // a warning must not be lost with its file
 }
 
 const QByteArray& LogWriter::dayFilePath(const QString& directory, const QDate& day)
@@ -143,12 +144,10 @@ const QByteArray& LogWriter::dayFilePath(const QString& directory, const QDate& 
     return m_filePath;
 }
 
-void LogWriter::appendLine(const QString& directory, const QDate& day, const QByteArray& line)
+bool LogWriter::appendLine(const QString& directory, const QDate& day, const QByteArray& line)
 {
     const QByteArray& path = dayFilePath(directory, day);
     // The folder is made only when the file cannot be opened, never looked for
-    // per line. When it cannot be made either, the line is lost: the log has
-    // nowhere to report it.
-    if (!appendToFile(path, line) && QDir().mkdir(directory))
-        appendToFile(path, line);
+    // per line.
+    return appendToFile(path, line) || (QDir().mkdir(directory) && appendToFile(path, line));
 }

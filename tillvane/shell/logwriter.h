@@ -27,13 +27,14 @@ public:
     LogWriter(Switch isOn, DirectoryLocator logDirectory, Clock clock);
 
     // A message raised on the same thread while a line is being written (by
-    // Qt itself, say) goes to stderr instead of waiting for the lock again.
+    // Qt itself, say) goes to stderr instead of waiting for the lock again,
+    // and so does a warning or worse that the day's file cannot take.
     void write(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
 private:
     // The day file's path in the file system's form, made once per day and folder.
     const QByteArray& dayFilePath(const QString& directory, const QDate& day);
-    void appendLine(const QString& directory, const QDate& day, const QByteArray& line);
+    bool appendLine(const QString& directory, const QDate& day, const QByteArray& line);
 
     const Switch m_isOn;
     const DirectoryLocator m_logDirectory;

@@ -1,6 +1,6 @@
 #include "resolveconfigpath.h"
 
-#include <QCoreApplication>
+#include "filelocations.h"
 
 QString resolveConfigPath(const QString& name)
 {
@@ -15,5 +15,5 @@ QString resolveConfigPath(const QString& name)
 
     if (!relative.startsWith(QLatin1Char('/')))
         relative.prepend(QLatin1Char('/'));
-    return QCoreApplication::applicationDirPath() + relative;
+    return FileLocations::current().settingsDirectory() + relative;
 }

@@ -118,3 +118,8 @@ bool ServerSettings::isLoaded() const
 {
     return m_loaded;
 }
+
+QString ServerSettings::filePath() const
+{
+    return m_filePath;
+}

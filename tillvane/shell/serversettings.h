@@ -46,6 +46,8 @@ public:
 
     // Whether a load found its file.
     bool isLoaded() const;
+    // The file of the last load, found or not.
+    QString filePath() const;
 
 private:
     quint16 m_port = 8888;
