@@ -5,6 +5,8 @@ JOBS      ?= $(shell nproc)
 # The builds below are make runs of their own: without this every one of them
 # says which folder it enters and leaves.
 MAKEFLAGS += --no-print-directory
+# Builds from here print their warnings and errors only, no line per target or file.
+QUIET_BUILD = -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
 
 .PHONY: all setup configure build test test-sanitized test-windows windows fuzz run package clean
 
@@ -14,9 +16,10 @@ setup:
 	@bash scripts/setup.sh
 
 configure: setup
-	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(QUIET_BUILD) >/dev/null
 
 build: configure
+	@echo "build: $(BUILD_DIR)/ (the first build takes some minutes)"
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
 test: build
@@ -33,7 +36,8 @@ SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_
 	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
 
 test-sanitized: setup
-	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILLVANE_SANITIZE=ON >/dev/null
+	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILLVANE_SANITIZE=ON $(QUIET_BUILD) >/dev/null
+	@echo "build: $(SANITIZE_DIR)/ with the sanitizers"
 	@cmake --build $(SANITIZE_DIR) -j $(JOBS)
 	@cd $(SANITIZE_DIR) && QT_QPA_PLATFORM=offscreen $(SANITIZER_ENV) ctest --output-on-failure -j $(JOBS) --timeout 300
 

@@ -120,7 +120,9 @@ class Package(unittest.TestCase):
         self.assertEqual(unit["WantedBy"], "default.target")
 
     def test_lintian_finds_no_error(self):
-        checked = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", str(self.deb)])
+        # lintian leaves its scratch files behind in the temporary folder.
+        checked = run(["lintian", "--fail-on", "error", "--tag-display-limit", "0", str(self.deb)],
+                      env=dict(os.environ, TMPDIR=self.scratch.name))
         self.assertEqual(checked.returncode, 0, checked.stdout + checked.stderr)
 
     def test_unpacked_program_serves_in_service_mode_from_the_read_only_tree(self):

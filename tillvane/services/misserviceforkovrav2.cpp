@@ -13,6 +13,7 @@
 #include "zelkamisdll.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -312,6 +313,9 @@ bool MisServiceForKovraV2::loadLibrary()
 
     const QString logDir = m_locations.logDirectory() + QLatin1Char('/');
     qDebug().noquote() << "zelkamisdll.dll 日志路径:" + logDir;
+    // The library only opens its day's file; without the folder its lines
+    // would go to the system's temporary folder.
+    QDir().mkpath(logDir);
     if (setLogPath)
         setLogPath(logDir.toLatin1().constData());
     return true;

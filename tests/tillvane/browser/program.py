@@ -148,6 +148,9 @@ class Program:
         self._write("zelkamissetting.json",
                     '{"mode":"ETH","hostip":"127.0.0.1","port":%d,"timeout":%d}\n'
                     % (self.sim.port, self.transaction_timeout_s))
+        # Qt wants a private runtime folder and makes one in the system's
+        # temporary folder when none is given.
+        os.mkdir(os.path.join(self.folder, "runtime"), 0o700)
         self._stderr = open(os.path.join(self.folder, "stderr.txt"), "w")
         self.start_again()
 
@@ -159,7 +162,8 @@ class Program:
     def start_again(self):
         """Starts the program in its folder (again) and waits until it serves."""
         environment = dict(os.environ, QT_QPA_PLATFORM="offscreen", HOME=self.folder,
-                           XDG_CONFIG_HOME=os.path.join(self.folder, "config"))
+                           XDG_CONFIG_HOME=os.path.join(self.folder, "config"),
+                           XDG_RUNTIME_DIR=os.path.join(self.folder, "runtime"))
         self.process = subprocess.Popen(["./tillvane"], cwd=self.folder, env=environment,
                                         stdout=subprocess.DEVNULL, stderr=self._stderr)
         self._wait_until_serving()
