@@ -151,6 +151,22 @@ TEST(LogWriterFolder, ANewFolderTakesTheNextLineTheSameDay)
     }
 }
 
+TEST(LogWriterFolder, AWarningTheFileCannotTakeGoesToStandardErrorADebugLineDoesNot)
+{
+    QTemporaryDir base;
+    const QString unreachable = base.filePath(QStringLiteral("missing/logs"));
+    LogWriter writer{[] { return true; }, [&unreachable] { return unreachable; },
+                     [] { return QDateTime(QDate(2020, 7, 28), QTime(12, 0)); }};
+
+    for (const QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg}) {
+        ::testing::internal::CaptureStderr();
+        writer.write(type, kNoContext, QStringLiteral("settings not saved"));
+        const std::string seen = ::testing::internal::GetCapturedStderr();
+        const bool warning = type == QtWarningMsg || type == QtCriticalMsg;
+        EXPECT_EQ(seen.find("settings not saved") != std::string::npos, warning) << type << ": " << seen;
+    }
+}
+
 TEST_F(LogWriterTest, MessageRaisedWhileWritingDoesNotWaitForItself)
 {
     bool raised = false;

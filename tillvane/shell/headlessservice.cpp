@@ -7,7 +7,6 @@
 #include "tcpserverbinding.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QtDebug>
 
 #include <cstdio>
