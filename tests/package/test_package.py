@@ -22,8 +22,10 @@ ARGS = None
 
 EXPECTED_DEPENDENCIES = [
     "libc6", "libstdc++6", "libqt5core5a", "libqt5gui5", "libqt5widgets5", "libqt5network5",
-    "libqt5serialport5", "libjsoncpp25", "libbluetooth3", "libcjson1", "libnettle8",
+    "libqt5serialport5", "libjsoncpp25", "libcjson1", "libnettle8",
 ]
+# Loaded at run time only when needed, so not found by dpkg-shlibdeps.
+EXPECTED_RECOMMENDS = ["fonts-wqy-microhei", "libbluetooth3"]
 
 # Every file and link of the package, with its mode.
 EXPECTED_CONTENTS = {
@@ -94,6 +96,7 @@ class Package(unittest.TestCase):
         for library in EXPECTED_DEPENDENCIES:
             self.assertIn(library, depends)
         self.assertNotIn("tillvane", depends)
+        self.assertEqual([item.strip() for item in self.field("Recommends").split(",")], EXPECTED_RECOMMENDS)
 
     def test_contents_are_the_program_libraries_menu_entry_unit_and_documents(self):
         listing = run(["dpkg-deb", "-c", str(self.deb)]).stdout.splitlines()
