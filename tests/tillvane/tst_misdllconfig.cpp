@@ -46,7 +46,7 @@ Fields fieldsOf(const MisDllConfig& c)
             c.m_comBaud,  c.m_dllFile,   c.m_dllFile2, c.m_btMac};
 }
 
-const Fields kConstructorDefaults{false, 1, 180, 20499, "", 1, 9600, "libkovramis.so", "./libzelkamisdll.so", ""};
+const Fields kConstructorDefaults{true, 1, 180, 20499, "", 1, 9600, "libkovramis.so", "./libzelkamisdll.so", ""};
 const Fields kMissingKeyDefaults{true, 1, 180, 20499, "", 1, 9600, "./libkovramis.so", "./libzelkamisdll.so", ""};
 
 struct LoadCase
@@ -146,7 +146,7 @@ TEST_F(MisDllConfigTest, SavesEveryKeyOfTheConstructorDefaults)
 
     EXPECT_EQ(m_folder.readFile(kIniName).toStdString(),
               "[POS_INFO]\nBaudRate=9600\nComNo=1\nCommunityType=1\nDllName=libkovramis.so\n"
-              "DllNameV2=./libzelkamisdll.so\nIp=\nPort=20499\nTransTimeout=180\nUse_dll_v2=false\nbtMac=\n");
+              "DllNameV2=./libzelkamisdll.so\nIp=\nPort=20499\nTransTimeout=180\nUse_dll_v2=true\nbtMac=\n");
 }
 
 TEST_F(MisDllConfigTest, ReloadSeesWhatAnotherCopySaved)

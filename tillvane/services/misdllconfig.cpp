@@ -68,7 +68,7 @@ bool MisDllConfig::loadFrom(const QString& path)
     m_comPort = settings.value(kComPortKey, 1).toInt();
     m_comBaud = settings.value(kBaudKey, 9600).toInt();
     m_hostIP = settings.value(kHostIpKey, QString()).toString();
-    m_useDllV2 = settings.value(kUseDllV2Key, true).toBool();
+    m_useDllV2 = settings.value(kUseDllV2Key, kUseDllV2Default).toBool();
     m_dllFile = settings.value(kDllFileKey, QStringLiteral("./libkovramis.so")).toString();
     m_btMac = settings.value(kBtMacKey, QString()).toString();
     m_dllFile2 = settings.value(kDllFile2Key, QStringLiteral("./libzelkamisdll.so")).toString();
@@ -77,22 +77,52 @@ bool MisDllConfig::loadFrom(const QString& path)
     return true;
 }
 
-void MisDllConfig::save() const
+QVector<MisDllConfig::KeyValue> MisDllConfig::keyValues() const
+{
+    return {
+        { kCommuModeKey, m_commuMode },
+        { kTimeoutKey, m_timout },
+        { kHostIpKey, m_hostIP },
+        { kHostPortKey, m_hostPort },
+        { kComPortKey, m_comPort },
+        { kBaudKey, m_comBaud },
+        { kBtMacKey, m_btMac },
+        { kDllFileKey, m_dllFile },
+        { kDllFile2Key, m_dllFile2 },
+        { kUseDllV2Key, m_useDllV2 },
+    };
+}
+
+void MisDllConfig::write(const QVector<KeyValue>& values) const
 {
     QSettings settings(m_filePath, QSettings::IniFormat);
     settings.beginGroup(kGroup);
-    settings.setValue(kCommuModeKey, m_commuMode);
-    settings.setValue(kTimeoutKey, m_timout);
-    settings.setValue(kHostIpKey, m_hostIP);
-    settings.setValue(kHostPortKey, m_hostPort);
-    settings.setValue(kComPortKey, m_comPort);
-    settings.setValue(kBaudKey, m_comBaud);
-    settings.setValue(kBtMacKey, m_btMac);
-    settings.setValue(kDllFileKey, m_dllFile);
-    settings.setValue(kDllFile2Key, m_dllFile2);
-    settings.setValue(kUseDllV2Key, m_useDllV2);
+    for (const KeyValue& value : values)
+        settings.setValue(QLatin1String(value.first), value.second);
     settings.endGroup();
     syncSettingsFile(settings);
+}
+
+void MisDllConfig::save() const
+{
+    write(keyValues());
+}
+
+void MisDllConfig::saveChangedSince(const MisDllConfig& before) const
+{
+    if (!QFile::exists(m_filePath)) {
+        save();
+        return;
+    }
+    const QVector<KeyValue> now = keyValues();
+    const QVector<KeyValue> then = before.keyValues();
+    QVector<KeyValue> changed;
+    for (int i = 0; i < now.size(); ++i) {
+        if (now[i].second != then[i].second)
+            changed << now[i];
+    }
+    if (!changed.isEmpty())
+        write(changed);
 }
 
 QString MisDllConfig::toString() const

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <QPair>
 #include <QString>
+#include <QVariant>
+#include <QVector>
 
 // How the program reaches the payment terminal and which transaction
 // libraries it loads: section "POS_INFO" of CommunicationConfig.ini beside
@@ -24,11 +27,21 @@ public:
     bool reload();
     // Writes all ten keys to the file of the last load.
     void save() const;
+    // Writes only the keys whose value differs from before (the values as
+    // the owner loaded or last saved them), so that whatever else the file
+    // holds now, a hand edit included, stays; every key when the file does
+    // not exist yet.
+    void saveChangedSince(const MisDllConfig& before) const;
 
     // The communication fields in one line, for the log.
     QString toString() const;
 
-    bool m_useDllV2 = false; // the connection test uses the v2 library
+    // Whether the connection test uses the v2 library: true unless the file
+    // says otherwise, also before the file exists (a first run), since every
+    // install has the v2 library beside the program.
+    static constexpr bool kUseDllV2Default = true;
+
+    bool m_useDllV2 = kUseDllV2Default; // the connection test uses the v2 library
     int m_commuMode = 1; // 0 serial port, 1 TCP/IP, 2 Bluetooth
     int m_timout = 180; // terminal time-out in seconds
     int m_hostPort = 20499; // TCP port of the terminal
@@ -42,6 +55,11 @@ public:
     bool m_loaded = false; // some load found the file
 
 private:
+    using KeyValue = QPair<const char*, QVariant>;
+    // Every key with its value, in the order save writes them.
+    QVector<KeyValue> keyValues() const;
+    void write(const QVector<KeyValue>& values) const;
+
     struct Unloaded {
     };
     explicit MisDllConfig(Unloaded) { }

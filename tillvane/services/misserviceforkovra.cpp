@@ -21,6 +21,7 @@
 #include <QRegExp>
 
 #include <algorithm>
+#include <mutex>
 
 namespace
 {
@@ -62,6 +63,7 @@ MisServiceForKovra* MisServiceForKovra::instance()
 MisServiceForKovra::MisServiceForKovra(const QString& configFile, TransactionJournal* journal)
     : m_journal(journal)
     , m_config(configFile)
+    , m_configPath(m_config.m_filePath)
 {
     loadLibrary();
 }
@@ -110,6 +112,7 @@ bool MisServiceForKovra::preflight(HttpRequest*, HttpResponse* response)
 bool MisServiceForKovra::trans_handshake(HttpRequest*, HttpResponse* response)
 {
     QMutexLocker lock(&m_mutex);
+    applyPending();
     AnswerObject answer(QStringLiteral("00"), QStringLiteral("succeed"));
     try {
         if (!doHandShake || !communicationResolved()) {
@@ -195,6 +198,7 @@ bool MisServiceForKovra::runTransaction(int type, HttpRequest* request, HttpResp
     const QStringList& required, const QStringList& optional)
 {
     QMutexLocker lock(&m_mutex);
+    applyPending();
     AnswerObject answer;
     try {
         // The body goes to the parser as UTF-8, so every member reaches the
@@ -300,8 +304,29 @@ void MisServiceForKovra::initTrans()
 
 bool MisServiceForKovra::reloadConfig()
 {
-    QMutexLocker lock(&m_mutex);
-    return m_config.reload();
+    const MisDllConfig saved = MisDllConfig::fromPath(m_configPath);
+    if (!saved.m_loaded)
+        return false;
+    m_pendingConfig.post(saved);
+    // A transaction holding the lock leaves the settings to the next one.
+    const std::unique_lock<QRecursiveMutex> lock(m_mutex, std::try_to_lock);
+    if (lock.owns_lock())
+        applyPending();
+    return true;
+}
+
+bool MisServiceForKovra::runIfIdle(const std::function<void()>& job)
+{
+    const std::unique_lock<QRecursiveMutex> lock(m_mutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    job();
+    return true;
+}
+
+void MisServiceForKovra::applyPending()
+{
+    m_pendingConfig.takeInto(m_config);
 }
 
 bool MisServiceForKovra::loadLibrary()

@@ -3,9 +3,12 @@
 #include "defaulthttpserver.h"
 #include "kovramisapi.h"
 #include "misdllconfig.h"
+#include "pendingconfig.h"
 
 #include <QMutex>
 #include <QStringList>
+
+#include <functional>
 
 class AnswerObject;
 class QJsonObject;
@@ -19,7 +22,8 @@ class TransactionJournal;
 // One object serves the HTTP connection thread and the settings window
 // (connection test, reload after a save); a mutex keeps their calls into the
 // library apart, so callers need no lock of their own. A call waits while
-// another transaction runs, that is up to the library's time-out.
+// another transaction runs, that is up to the library's time-out; reloading
+// the settings never waits (the next transaction uses them).
 class MisServiceForKovra : public DefaultHttpServer
 {
 public:
@@ -62,8 +66,14 @@ public:
         const QStringList& optional);
 
     // Reads the communication settings file again; the next transaction or
-    // handshake uses them. False when the file does not exist.
+    // handshake uses them. False when the file does not exist. Returns at
+    // once, also while a transaction runs.
     bool reloadConfig();
+
+    // Runs job while holding the library lock, unless a transaction holds
+    // it: then returns false at once without running it. job may call the
+    // path handlers (the lock is recursive).
+    bool runIfIdle(const std::function<void()>& job);
 
 private:
     using TextSetter = KovraMisTextArgFn MisServiceForKovra::*;
@@ -73,6 +83,8 @@ private:
     static void addQrcodeOrder(AnswerObject& answer);
     void initTrans();
     bool loadLibrary();
+    // Takes the settings reloadConfig left waiting; needs the lock.
+    void applyPending();
 
     // The member holding the setter of a body member; null for unknown names.
     static TextSetter setterOf(const QString& field);
@@ -107,6 +119,8 @@ private:
 
     TransactionJournal* const m_journal;
     MisDllConfig m_config;
-    // Held for a whole transaction, handshake or reload.
-    QMutex m_mutex;
+    const QString m_configPath;
+    // Held for a whole transaction or handshake.
+    QRecursiveMutex m_mutex;
+    PendingConfig m_pendingConfig;
 };

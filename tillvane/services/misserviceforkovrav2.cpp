@@ -7,6 +7,7 @@
 #include "httpresponse.h"
 #include "journaledcall.h"
 #include "librarypath.h"
+#include "librarysettingsfile.h"
 #include "misrequesttimestamp.h"
 #include "transactionjournal.h"
 #include "utf8text.h"
@@ -14,6 +15,7 @@
 
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QHash>
 #include <QJsonDocument>
 #include <QJsonValue>
@@ -21,6 +23,7 @@
 #include <QMutexLocker>
 
 #include <optional>
+#include <mutex>
 #include <type_traits>
 
 namespace
@@ -29,9 +32,9 @@ namespace
 // Answered when the library or its doTransaction could not be loaded.
 constexpr int kLibraryNotLoaded = -999;
 
-MisDllConfig communicationConfigIn(const FileLocations& locations)
+QString communicationConfigIn(const FileLocations& locations)
 {
-    return MisDllConfig::fromPath(locations.settingsFile(QStringLiteral("CommunicationConfig.ini")));
+    return locations.settingsFile(QStringLiteral("CommunicationConfig.ini"));
 }
 
 QByteArray requestBytes(HttpRequest* request)
@@ -70,7 +73,8 @@ MisServiceForKovraV2::MisServiceForKovraV2(const QString& programDir, Transactio
 MisServiceForKovraV2::MisServiceForKovraV2(const FileLocations& locations, TransactionJournal* journal)
     : m_locations(locations)
     , m_journal(journal)
-    , m_config(communicationConfigIn(locations))
+    , m_configPath(communicationConfigIn(locations))
+    , m_config(MisDllConfig::fromPath(m_configPath))
 {
     loadLibrary();
     initTrans();
@@ -177,6 +181,7 @@ bool MisServiceForKovraV2::do_trans(HttpRequest* request, HttpResponse* response
         code = kLibraryNotLoaded;
         {
             QMutexLocker lock(&m_libraryMutex);
+            applyPending();
             if (doTransaction)
                 code = doTransaction(text.constData(), result.data());
         }
@@ -208,14 +213,50 @@ bool MisServiceForKovraV2::preflight(HttpRequest*, HttpResponse* response)
 
 bool MisServiceForKovraV2::reloadConfig()
 {
-    QMutexLocker lock(&m_libraryMutex);
-    return m_config.reload();
+    const MisDllConfig saved = MisDllConfig::fromPath(m_configPath);
+    if (!saved.m_loaded)
+        return false;
+    m_pendingConfig.post(saved);
+    applyPendingIfIdle();
+    return true;
 }
 
 void MisServiceForKovraV2::initTrans()
 {
-    QMutexLocker lock(&m_libraryMutex);
+    m_setUpPending = true;
+    applyPendingIfIdle();
+}
+
+bool MisServiceForKovraV2::runIfIdle(const std::function<void()>& job)
+{
+    const std::unique_lock<QRecursiveMutex> lock(m_libraryMutex, std::try_to_lock);
+    if (!lock.owns_lock())
+        return false;
+    applyPending();
+    job();
+    return true;
+}
+
+void MisServiceForKovraV2::applyPendingIfIdle()
+{
+    // A transaction holding the lock leaves it to the next one.
+    const std::unique_lock<QRecursiveMutex> lock(m_libraryMutex, std::try_to_lock);
+    if (lock.owns_lock())
+        applyPending();
+}
+
+void MisServiceForKovraV2::applyPending()
+{
+    m_pendingConfig.takeInto(m_config);
+    if (m_setUpPending.exchange(false))
+        setUpLink();
+}
+
+void MisServiceForKovraV2::setUpLink()
+{
     qDebug().noquote() << "initTrans:" << m_config.toString();
+    if (!m_libraryDir.isEmpty())
+        ensureLibrarySettingsFile(m_libraryDir);
     if (setCharset)
         setCharset("utf-8");
 
@@ -273,6 +314,7 @@ bool MisServiceForKovraV2::loadLibrary()
     setTimeout = nullptr;
     setOther = nullptr;
     doTransaction = nullptr;
+    m_libraryDir.clear();
 
     const QString path = resolveLibraryPath(m_config.m_dllFile2, m_locations.programDirectory());
     // Released without unloading: the library stays until the process ends.
@@ -308,8 +350,11 @@ bool MisServiceForKovraV2::loadLibrary()
         ? path.left(path.lastIndexOf(QLatin1Char('/')) + 1)
         : m_locations.settingsDirectory() + QLatin1Char('/');
     qDebug().noquote() << "zelkamisdll.dll 路径:" + libraryDir;
+    // Paths reach the library in the file system's own encoding, so a folder
+    // of any name works.
+    m_libraryDir = libraryDir;
     if (setPath)
-        setPath(libraryDir.toLatin1().constData());
+        setPath(QFile::encodeName(libraryDir).constData());
 
     const QString logDir = m_locations.logDirectory() + QLatin1Char('/');
     qDebug().noquote() << "zelkamisdll.dll 日志路径:" + logDir;
@@ -317,7 +362,7 @@ bool MisServiceForKovraV2::loadLibrary()
     // would go to the system's temporary folder.
     QDir().mkpath(logDir);
     if (setLogPath)
-        setLogPath(logDir.toLatin1().constData());
+        setLogPath(QFile::encodeName(logDir).constData());
     return true;
 }
 

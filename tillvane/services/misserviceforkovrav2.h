@@ -3,10 +3,14 @@
 #include "defaulthttpserver.h"
 #include "filelocations.h"
 #include "misdllconfig.h"
+#include "pendingconfig.h"
 
 #include <QJsonObject>
 #include <QRecursiveMutex>
 #include <QString>
+
+#include <atomic>
+#include <functional>
 
 // The payment service under "/kovra/v2": every path hands the request body to
 // the terminal library's doTransaction and answers with the library's result.
@@ -14,7 +18,10 @@
 // library is loaded once, when the object is built, and never unloaded.
 //
 // Every call into the library (transactions, the communication set-up, the
-// loading) runs under one lock, so callers on any thread need nothing.
+// loading) runs under one lock, so callers on any thread need nothing. The
+// settings window never waits on that lock: new settings and the set-up call
+// it asks for are applied at once when no transaction runs, otherwise before
+// the next transaction.
 class TransactionJournal;
 
 class MisServiceForKovraV2 : public DefaultHttpServer
@@ -60,11 +67,17 @@ public:
     // what an Idempotency-Key changes.
     bool do_trans(HttpRequest* request, HttpResponse* response);
 
-    // Reads CommunicationConfig.ini again (after the settings window saved it).
+    // Reads CommunicationConfig.ini again (after the settings window saved
+    // it); false when the file does not exist, and the settings stay.
     bool reloadConfig();
     // Hands the character set, the link of the configured mode and the
-    // time-out to the library.
+    // time-out to the library, first creating the library's settings file
+    // when there is none (its setters only change an existing one).
     void initTrans();
+    // Runs job while holding the library lock, unless a transaction holds
+    // it: then returns false at once without running it. job may call
+    // do_trans (the lock is recursive).
+    bool runIfIdle(const std::function<void()>& job);
     // Loads the library named by DllNameV2 and resolves its entry points; a
     // missing file or export is logged and its entry point stays null.
     bool loadLibrary();
@@ -78,6 +91,11 @@ public:
 
 private:
     bool preflight(HttpRequest* request, HttpResponse* response);
+    // Applies what reloadConfig and initTrans left waiting when they found
+    // the lock held, or now when it is free. applyPending needs the lock.
+    void applyPendingIfIdle();
+    void applyPending();
+    void setUpLink();
     void answerFailure(HttpResponse* response, int code);
 
     // The library's exports, as its public header declares them.
@@ -102,6 +120,12 @@ private:
 
     const FileLocations m_locations;
     TransactionJournal* const m_journal;
+    const QString m_configPath;
+    // Where the library keeps its settings file: its own directory, the one
+    // handed to setPath; empty while the library is not loaded.
+    QString m_libraryDir;
     MisDllConfig m_config;
     QRecursiveMutex m_libraryMutex;
+    PendingConfig m_pendingConfig;
+    std::atomic<bool> m_setUpPending { false };
 };

@@ -1,5 +1,6 @@
 #include "connectiontest.h"
 
+#include "answerobject.h"
 #include "httprequest.h"
 #include "httpresponse.h"
 #include "misserviceforkovra.h"
@@ -7,6 +8,18 @@
 
 #include <QDateTime>
 #include <QtDebug>
+
+namespace {
+
+// The window must not wait for a transaction that may take minutes.
+QString terminalBusyAnswer()
+{
+    qDebug() << "连接测试：终端正忙";
+    return QString::fromUtf8(
+        AnswerObject(QStringLiteral("02"), QStringLiteral("终端正在处理另一笔交易，请稍后再试")).toCompactText());
+}
+
+} // namespace
 
 QString runConnectionTest(bool useDllV2)
 {
@@ -17,7 +30,8 @@ QString runConnectionTest(bool useDllV2)
         MisServiceForKovraV2* service = MisServiceForKovraV2::instance();
         request.setBody(QStringLiteral("{\"CMD\":\"LOGON\",\"EXT_ORDER_NO\":\"20200728123240\"}"));
         HttpResponse response(&request);
-        service->do_trans(&request, &response);
+        if (!service->runIfIdle([&] { service->do_trans(&request, &response); }))
+            return terminalBusyAnswer();
         return response.body();
     }
 
@@ -25,7 +39,8 @@ QString runConnectionTest(bool useDllV2)
     MisServiceForKovra* service = MisServiceForKovra::instance();
     request.setBody(QStringLiteral("{\"misTraceNo\":%1}").arg(QDateTime::currentSecsSinceEpoch()));
     HttpResponse response(&request);
-    service->trans_sign(&request, &response);
+    if (!service->runIfIdle([&] { service->trans_sign(&request, &response); }))
+        return terminalBusyAnswer();
     qDebug() << response.body();
     return response.body();
 }

@@ -1,13 +1,19 @@
 // The settings window with the "/kovra/v2" service's real library and a
-// simulated terminal: the connection test signs on, and a save hands new
-// communication settings to the library at once.
+// simulated terminal: the connection test signs on, a save hands new
+// communication settings to the library at once, and neither waits for a
+// transaction that a client is running.
 #include "dialogfixture.h"
+#include "loopbackclient.h"
+#include "misserviceforkovrav2.h"
 #include "modalboxanswerer.h"
 #include "privateprogramcopy.h"
+#include "responseparts.h"
 #include "simprocess.h"
 
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 #include <QToolButton>
 
 static const bool runsFromPrivateCopy = runFromPrivateCopy();
@@ -20,8 +26,8 @@ protected:
     {
         DialogFixture::SetUp();
         ASSERT_NO_FATAL_FAILURE(installBesideProgram(TERMINAL_LIBRARY, "libzelkamisdll.so"));
-        // The program never creates the library's settings file; the
-        // library only updates one that exists.
+        // The library starts from settings of its own, which the window's
+        // set-up calls then change.
         QFile settings(programFile("zelkamissetting.json"));
         ASSERT_TRUE(settings.open(QIODevice::WriteOnly | QIODevice::Truncate));
         settings.write(R"({"mode":"ETH","hostip":"127.0.0.1","port":1,"timeout":3})");
@@ -68,4 +74,41 @@ TEST_F(DialogWithTerminal, SavingHandsTheNewTerminalAddressToTheLibrary)
     child<QToolButton>("btn_save")->click();
     const QString answer = runConnectionTest();
     EXPECT_TRUE(answer.startsWith("{\"code\":\"00\"")) << answer.toStdString();
+}
+
+TEST_F(DialogWithTerminal, SaveAndConnectionTestDoNotWaitForAClientsTransaction)
+{
+    SimProcess slowTerminal{TERMINAL_SIM_EXECUTABLE, {"--delay-ms", "1500"}};
+    writeTerminalSettings(slowTerminal.port());
+    const quint16 servicePort = freePort();
+    writeIni("server.ini", "HTTP_INFO", {{"Port", servicePort}});
+    buildDialog();
+    child<QPushButton>("btn_start")->click();
+
+    LoopbackClient client(servicePort);
+    ASSERT_TRUE(client.isConnected());
+    const QByteArray body = R"({"CMD":"LOGON","EXT_ORDER_NO":"1"})";
+    client.send("POST /kovra/v2/dotrans/ HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
+        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+    MisServiceForKovraV2* service = MisServiceForKovraV2::instance();
+    ASSERT_TRUE(QTest::qWaitFor([service] { return !service->runIfIdle([] {}); }, 5000))
+        << "the client's transaction holds the library";
+
+    const quint16 deadPort = freePort();
+    child<QLineEdit>("et_posPort")->setText(QString::number(deadPort));
+    child<QToolButton>("btn_save")->click();
+    EXPECT_EQ(client.readResponse(0), QByteArray()) << "the save returned while the transaction runs";
+    EXPECT_EQ(iniValue("CommunicationConfig.ini", "POS_INFO", "Port").toInt(), deadPort);
+
+    const QString busy = runConnectionTest();
+    EXPECT_TRUE(busy.startsWith(R"({"code":"02")")) << busy.toStdString();
+    EXPECT_TRUE(busy.contains(QStringLiteral("另一笔交易"))) << busy.toStdString();
+    EXPECT_EQ(client.readResponse(0), QByteArray()) << "the test returned while the transaction runs";
+
+    const ResponseParts answer = ResponseParts::parse(client.readResponse(15000));
+    EXPECT_TRUE(answer.body.startsWith(R"({"code":"00")")) << "the running transaction kept its terminal: "
+                                                            << answer.body.toStdString();
+    const QString next = runConnectionTest();
+    EXPECT_EQ(next, QStringLiteral(R"({"code":"02","msg":"打开通讯串口或者连接主机失败"})"))
+        << "the next transaction uses the saved port: " << next.toStdString();
 }
