@@ -1,8 +1,10 @@
 #include "commandline.h"
 #include "headlessservice.h"
+#include "heldlogmessages.h"
 #include "logmessagehandler.h"
 #include "programfiles.h"
 #include "quitonterminationsignals.h"
+#include "singleinstance.h"
 #include "startup.h"
 #include "tillvanedialog.h"
 
@@ -73,11 +75,13 @@ int main(int argc, char* argv[])
 
     // Socket errors cross threads in queued connections.
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
-    // Installed before the application object, so Qt's own start-up messages are logged too.
-    qInstallMessageHandler(logMessageHandler);
-
-    if (early.headless)
-        return early.error.isEmpty() ? runHeadless(argc, argv) : refuseArguments(early.error);
+    if (early.headless) {
+        if (!early.error.isEmpty())
+            return refuseArguments(early.error);
+        // Installed before the application object, so Qt's own start-up messages are logged too.
+        qInstallMessageHandler(logMessageHandler);
+        return runHeadless(argc, argv);
+    }
     if (windowHasNoDisplay(arguments)) {
         if (!early.error.isEmpty())
             return refuseArguments(early.error);
@@ -87,6 +91,9 @@ int main(int argc, char* argv[])
         return kCannotRunExitCode;
     }
 
+    // Held from before the application object, so Qt's own start-up messages
+    // are logged too, once this start turns out to be the folder's only one.
+    holdLogMessages();
     // The widgets paint without OpenGL; left to itself, the X11 platform loads
     // the system's OpenGL driver at start-up, which more than doubles the
     // program's resident memory. (Other platforms ignore the variable.)
@@ -97,6 +104,14 @@ int main(int argc, char* argv[])
     const CommandLine line = CommandLine::parse(QCoreApplication::arguments());
     if (!line.error.isEmpty())
         return refuseArguments(line.error);
+    // A second start from the same folder shows the running program's window
+    // and ends, touching no file.
+    SingleInstance instance(QCoreApplication::applicationDirPath());
+    if (!instance.claim()) {
+        sendHeldLogMessagesToStderr();
+        return 0;
+    }
+    releaseLogMessages(logMessageHandler);
     Q_INIT_RESOURCE(resources);
     quitOnTerminationSignals();
     prepareProgramFiles(&app);
@@ -104,6 +119,7 @@ int main(int argc, char* argv[])
 
     TillvaneDialog dialog;
     dialog.setWindowFlags(Qt::CustomizeWindowHint | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    QObject::connect(&instance, &SingleInstance::showRequested, &dialog, &TillvaneDialog::showWindow);
     startUp(dialog);
 
     qDebug() << "main thread: " << QThread::currentThread() << " id:" << QThread::currentThreadId();

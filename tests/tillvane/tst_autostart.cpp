@@ -54,6 +54,8 @@ TEST_F(AutoStartEntry, OnWritesAnEntryThatRunsThisProgramAndOffRemovesIt)
     EXPECT_EQ(entry.value("Type").toString(), "Application");
     EXPECT_EQ(entry.value("Name").toString(), QCoreApplication::applicationName());
     EXPECT_EQ(entry.value("Exec").toString(), QCoreApplication::applicationFilePath());
+    EXPECT_EQ(entry.value("Path").toString(), QCoreApplication::applicationDirPath())
+        << "started at login in its own folder, not in the home folder";
 
     setAutoStart(true);
     EXPECT_TRUE(QFile::exists(entryPath()));

@@ -2,6 +2,7 @@
 #include "dialogfixture.h"
 #include "privateprogramcopy.h"
 #include "logmessagehandler.h"
+#include "modalboxanswerer.h"
 #include "savelogsetting.h"
 
 #include <QCheckBox>
@@ -53,7 +54,7 @@ TEST_F(DialogSettings, SaveWritesBothFilesWithTheFormsValues)
 {
     buildDialog({QStringLiteral("COM1"), QStringLiteral("COM3")});
     child<QComboBox>("cb_comPort")->setCurrentIndex(1);
-    child<QLineEdit>("ed_port")->setText(QStringLiteral("99999"));
+    child<QLineEdit>("ed_port")->setText(QStringLiteral(" 65535"));
     child<QLineEdit>("ed_timeout")->setText(QString());
     child<QLineEdit>("et_posIp")->setText(QString());
     child<QLineEdit>("et_posPort")->setText(QStringLiteral("40000"));
@@ -62,7 +63,7 @@ TEST_F(DialogSettings, SaveWritesBothFilesWithTheFormsValues)
     child<QCheckBox>("cb_startWithOS")->setChecked(false);
     child<QToolButton>("btn_save")->click();
 
-    EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "Port").toInt(), 34463);
+    EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "Port").toInt(), 65535);
     EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "StartWithOS").toBool(), false);
     EXPECT_EQ(comm("TransTimeout").toInt(), 0);
     EXPECT_EQ(comm("Ip").toString(), "...");
@@ -71,6 +72,23 @@ TEST_F(DialogSettings, SaveWritesBothFilesWithTheFormsValues)
     EXPECT_EQ(comm("BaudRate").toInt(), 115200);
     EXPECT_EQ(comm("ComNo").toInt(), 3);
     EXPECT_EQ(comm("CommunityType").toInt(), 1);
+}
+
+TEST_F(DialogSettings, APortOutsideTheRangeIsRefusedWithTheReasonAndNothingIsSaved)
+{
+    buildDialog();
+    for (const char* typed : {"", "0", "00000", "65536", "99999"}) {
+        child<QLineEdit>("ed_port")->setText(QString::fromLatin1(typed));
+        ModalBoxAnswerer ok(QMessageBox::Ok);
+        child<QToolButton>("btn_save")->click();
+        EXPECT_TRUE(ok.answered()) << typed;
+        EXPECT_TRUE(ok.text().contains("1到65535")) << typed << ": " << ok.text().toStdString();
+        ModalBoxAnswerer viaMode(QMessageBox::Ok);
+        child<QRadioButton>("ra_com")->click();
+        EXPECT_TRUE(viaMode.answered()) << typed << ": a mode button saves too";
+        EXPECT_FALSE(QFile::exists(programFile(serverIni))) << typed;
+        EXPECT_FALSE(QFile::exists(programFile(commIni))) << typed;
+    }
 }
 
 TEST_F(DialogSettings, ChoosingAModeSavesEveryFieldAndColoursOnlyItsPanel)
@@ -174,6 +192,36 @@ TEST_F(DialogSettings, UncheckingTheLogBoxStopsLogging)
     box->setChecked(true);
     EXPECT_TRUE(SaveLogSetting::instance().saveLog());
     EXPECT_TRUE(actived("widget_6"));
+}
+
+TEST_F(DialogSettings, HandEditsMadeWhileTheWindowRunsSurviveItsSavesAndItsExit)
+{
+    writeIni(serverIni, "HTTP_INFO", {{"Port", 7001}, {"StartWithOS", true}});
+    writeIni(commIni, "POS_INFO",
+             {{"CommunityType", 1}, {"Ip", "10.0.0.1"}, {"Port", 4000}, {"Use_dll_v2", true},
+              {"DllNameV2", "./libzelkamisdll.so"}});
+    buildDialog();
+
+    // Edited by hand while the program runs: keys the window shows and keys it does not.
+    writeIni(serverIni, "HTTP_INFO", {{"Port", 7002}});
+    writeIni(commIni, "POS_INFO", {{"Use_dll_v2", false}, {"DllNameV2", "./other.so"}, {"Ip", "10.0.0.9"}});
+
+    child<QLineEdit>("et_posPort")->setText("4100");
+    child<QToolButton>("btn_save")->click();
+    const auto expectFiles = [](const char* when) {
+        EXPECT_EQ(comm("Port").toInt(), 4100) << when << ": changed in the window";
+        EXPECT_EQ(comm("Use_dll_v2").toString(), "false") << when;
+        EXPECT_EQ(comm("DllNameV2").toString(), "./other.so") << when;
+        EXPECT_EQ(comm("Ip").toString(), "10.0.0.9") << when;
+        EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "Port").toInt(), 7002) << when;
+        EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "StartWithOS").toString(), "true") << when;
+    };
+    expectFiles("after the save");
+
+    writeIni(commIni, "POS_INFO", {{"TransTimeout", 33}});
+    dialog.reset();
+    expectFiles("after the exit");
+    EXPECT_EQ(comm("TransTimeout").toInt(), 33);
 }
 
 TEST_F(DialogSettings, ClosingTheWindowWritesBothFiles)

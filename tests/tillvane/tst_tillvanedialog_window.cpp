@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QTcpServer>
 #include <QTest>
@@ -53,7 +54,7 @@ TEST_F(DialogWindow, StartButtonListensOnTheSavedPortAndStopsAgain)
     EXPECT_EQ(loopbackGetBody(port), QByteArray());
 }
 
-TEST_F(DialogWindow, PortInUseLeavesTheServiceStopped)
+TEST_F(DialogWindow, PortInUseLeavesTheServiceStoppedAndShowsWhy)
 {
     const quint16 port = writeBothSettingsFiles();
     QTcpServer occupier;
@@ -63,7 +64,65 @@ TEST_F(DialogWindow, PortInUseLeavesTheServiceStopped)
     start->click();
     EXPECT_EQ(start->text(), "启动服务");
     EXPECT_FALSE(start->property("isListening").toBool());
-    EXPECT_TRUE(child<QLabel>("lab_address")->text().isEmpty());
+    const QString shown = child<QLabel>("lab_address")->text();
+    EXPECT_TRUE(shown.contains(QString::number(port))) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("占用")) << shown.toStdString();
+    EXPECT_TRUE(dialog->isVisible());
+
+    occupier.close();
+    start->click();
+    EXPECT_TRUE(start->property("isListening").toBool()) << "pressing again once the port is free";
+    EXPECT_EQ(child<QLabel>("lab_address")->text(), QStringLiteral("http://127.0.0.1:%1/kovra/v2/dotrans/").arg(port));
+}
+
+TEST_F(DialogWindow, StartUpThatCannotListenShowsTheWindowEvenWithATray)
+{
+    const struct {
+        const char* name;
+        bool occupied;
+        bool zeroInFile;
+        const char* reason;
+    } cases[] = {
+        {"port in use", true, false, "占用"},
+        {"port 0 in the file", false, true, "无效"},
+    };
+    for (const auto& c : cases) {
+        const quint16 port = writeBothSettingsFiles();
+        if (c.zeroInFile)
+            writeIni("server.ini", "HTTP_INFO", {{"Port", 0}});
+        QTcpServer occupier;
+        if (c.occupied) {
+            ASSERT_TRUE(occupier.listen(QHostAddress::LocalHost, port));
+        }
+        buildDialog({}, true);
+        startUp(*dialog);
+        EXPECT_TRUE(dialog->isVisible()) << c.name;
+        EXPECT_FALSE(child<QPushButton>("btn_start")->property("isListening").toBool()) << c.name;
+        EXPECT_TRUE(child<QLabel>("lab_address")->text().contains(QString::fromUtf8(c.reason))) << c.name;
+        dialog.reset();
+    }
+}
+
+TEST_F(DialogWindow, ReturnInAnyFieldNeverTogglesTheService)
+{
+    const quint16 port = writeBothSettingsFiles();
+    buildDialog();
+    dialog->show();
+    auto* start = child<QPushButton>("btn_start");
+    for (const bool listening : {false, true}) {
+        if (listening)
+            start->click();
+        for (const char* field : {"ed_port", "ed_timeout", "et_posIp", "et_posPort", "et_btmac"}) {
+            auto* edit = child<QLineEdit>(field);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_Return);
+            QTest::keyClick(edit, Qt::Key_Enter);
+            EXPECT_EQ(start->property("isListening").toBool(), listening) << field;
+        }
+        QTest::keyClick(dialog.get(), Qt::Key_Return);
+        EXPECT_EQ(start->property("isListening").toBool(), listening);
+    }
+    EXPECT_EQ(loopbackGetBody(port), "hello world.");
 }
 
 TEST_F(DialogWindow, FirstRunShowsTheWindowAndRegistersAutostart)
@@ -127,18 +186,20 @@ TEST_F(DialogWindow, MinimisingHidesTheWindowOnlyWhenATrayExists)
     }
 }
 
-TEST_F(DialogWindow, TrayDoubleClickOrShowBringsTheWindowBack)
+TEST_F(DialogWindow, TrayClickDoubleClickOrShowBringsTheWindowBack)
 {
     buildDialog({}, true);
     dialog->show();
+    for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
+        dialog->setWindowState(Qt::WindowMinimized);
+        ASSERT_FALSE(dialog->isVisible());
+        dialog->on_activatedSysTrayIcon(reason);
+        EXPECT_TRUE(dialog->isVisible()) << reason;
+        EXPECT_FALSE(dialog->isMinimized()) << reason;
+    }
     dialog->setWindowState(Qt::WindowMinimized);
-    ASSERT_FALSE(dialog->isVisible());
-
-    dialog->on_activatedSysTrayIcon(QSystemTrayIcon::Trigger);
-    EXPECT_FALSE(dialog->isVisible()) << "a single click leaves it to the tray's menu";
-    dialog->on_activatedSysTrayIcon(QSystemTrayIcon::DoubleClick);
-    EXPECT_TRUE(dialog->isVisible());
-    EXPECT_FALSE(dialog->isMinimized());
+    dialog->on_activatedSysTrayIcon(QSystemTrayIcon::Context);
+    EXPECT_FALSE(dialog->isVisible()) << "the context menu is the tray's own";
 
     dialog->setWindowState(Qt::WindowMinimized);
     ASSERT_FALSE(dialog->isVisible());

@@ -28,9 +28,11 @@ QByteArray autoStartEntry()
                           "Type=Application\n"
                           "Name=%1\n"
                           "Exec=%2\n"
+                          "Path=%3\n"
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
-        .arg(QCoreApplication::applicationName(), desktopExecValue(QCoreApplication::applicationFilePath()))
+        .arg(QCoreApplication::applicationName(), desktopExecValue(QCoreApplication::applicationFilePath()),
+             desktopStringValue(QCoreApplication::applicationDirPath()))
         .toUtf8();
 }
 

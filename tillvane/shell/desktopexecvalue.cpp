@@ -23,8 +23,9 @@ QString quoted(const QString& path)
     return out + QLatin1Char('"');
 }
 
-// Escapes of the key file format itself, applied after the quoting rules.
-QString escapedForKeyFile(const QString& text)
+} // namespace
+
+QString desktopStringValue(const QString& text)
 {
     QString out;
     for (const QChar c : text) {
@@ -40,11 +41,10 @@ QString escapedForKeyFile(const QString& text)
     return out;
 }
 
-} // namespace
-
 QString desktopExecValue(const QString& path)
 {
     QString value = needsQuoting(path) ? quoted(path) : path;
     value.replace(QLatin1Char('%'), QStringLiteral("%%"));
-    return escapedForKeyFile(value);
+    // The escapes of the file format itself come after the quoting rules.
+    return desktopStringValue(value);
 }

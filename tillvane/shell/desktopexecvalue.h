@@ -6,3 +6,7 @@
 // no arguments: the path quoted when it holds a reserved character, with the
 // quoting escapes, the string escapes of the file format and "%%" for "%".
 QString desktopExecValue(const QString& path);
+
+// The value of a desktop entry's string key (such as Path) holding text: the
+// string escapes of the file format only.
+QString desktopStringValue(const QString& text);

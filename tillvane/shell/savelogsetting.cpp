@@ -1,7 +1,9 @@
 #include "savelogsetting.h"
 
+#include "resolveconfigpath.h"
 #include "syncsettingsfile.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFile>
 #include <QSettings>
@@ -24,7 +26,14 @@ SaveLogSetting::SaveLogSetting(const QString& filePath)
 
 SaveLogSetting& SaveLogSetting::instance()
 {
-    static SaveLogSetting processSetting;
+    // The switch lives in the server.ini beside the program, whatever the
+    // working directory (at login it is the home folder). The program's
+    // folder is known once the application object exists; until then logging
+    // is on (those lines go to stderr).
+    static SaveLogSetting beforeApplication { QString() };
+    if (!QCoreApplication::instance())
+        return beforeApplication;
+    static SaveLogSetting processSetting(resolveConfigPath(QStringLiteral("./server.ini")));
     return processSetting;
 }
 

@@ -5,14 +5,14 @@
 #include <atomic>
 
 // The log switch: key "savelog" of section "SYS" in server.ini. Logging is on
-// unless the file says otherwise. The file name is taken as given, relative to
-// the working directory.
+// unless the file says otherwise. The file name is taken as given; the
+// process-wide switch uses the server.ini beside the program.
 class SaveLogSetting
 {
 public:
     explicit SaveLogSetting(const QString& filePath = QStringLiteral("./server.ini"));
 
-    // The switch the whole process logs by.
+    // The switch the whole process logs by (see the note in instance()).
     static SaveLogSetting& instance();
 
     bool saveLog() const;

@@ -42,21 +42,33 @@ bool ServerSettings::load(const QString& name)
     m_allowedHosts = listValue(settings.value(kAllowedHostsKey));
     m_allowedOrigins = listValue(settings.value(kAllowedOriginsKey));
     settings.endGroup();
+    m_savedPort = m_port;
+    m_savedStartWithOS = m_startWithOS;
+    m_savedAllowedOrigins = m_allowedOrigins;
     return true;
 }
 
-void ServerSettings::save() const
+void ServerSettings::save()
 {
+    const bool everyKey = !QFile::exists(m_filePath);
     QSettings settings(m_filePath, QSettings::IniFormat);
     settings.beginGroup(kGroup);
-    settings.setValue(kPortKey, int(m_port));
-    settings.setValue(kStartWithOSKey, m_startWithOS);
-    if (m_allowedOrigins.isEmpty())
-        settings.remove(kAllowedOriginsKey);
-    else
-        settings.setValue(kAllowedOriginsKey, m_allowedOrigins.join(QLatin1String(", ")));
+    if (everyKey || m_port != m_savedPort)
+        settings.setValue(kPortKey, int(m_port));
+    if (everyKey || m_startWithOS != m_savedStartWithOS)
+        settings.setValue(kStartWithOSKey, m_startWithOS);
+    if (everyKey || m_allowedOrigins != m_savedAllowedOrigins) {
+        if (m_allowedOrigins.isEmpty())
+            settings.remove(kAllowedOriginsKey);
+        else
+            settings.setValue(kAllowedOriginsKey, m_allowedOrigins.join(QLatin1String(", ")));
+    }
     settings.endGroup();
-    syncSettingsFile(settings);
+    if (syncSettingsFile(settings)) {
+        m_savedPort = m_port;
+        m_savedStartWithOS = m_startWithOS;
+        m_savedAllowedOrigins = m_allowedOrigins;
+    }
 }
 
 QHostAddress ServerSettings::hostAddress() const

@@ -20,8 +20,10 @@ public:
     bool load(const QString& name);
 
     // Writes "Port", "StartWithOS" and "AllowedOrigins" (removed when the list
-    // is empty); other keys of the file stay as they are.
-    void save() const;
+    // is empty), each only when it changed since the load or the last save
+    // (all when the file does not exist yet); other keys, and an unchanged
+    // key edited by hand meanwhile, stay as the file holds them.
+    void save();
 
     // Always the loopback address: the file's "HostIp" is not used.
     QHostAddress hostAddress() const;
@@ -57,4 +59,8 @@ private:
     QStringList m_allowedOrigins;
     bool m_loaded = false;
     QString m_filePath;
+    // The values as loaded or last written.
+    quint16 m_savedPort = m_port;
+    bool m_savedStartWithOS = m_startWithOS;
+    QStringList m_savedAllowedOrigins;
 };

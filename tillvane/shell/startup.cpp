@@ -5,12 +5,13 @@
 
 void startUp(TillvaneDialog& dialog)
 {
+    // An entry written by an earlier run must not outlive an unchecked box.
+    setAutoStart(dialog.startsWithOS());
     if (dialog.settingsFilesFound()) {
         dialog.on_btn_start_clicked();
         if (!dialog.systemTrayAvailable())
             dialog.show();
     } else {
-        setAutoStart(true);
         dialog.show();
     }
 }

@@ -4,10 +4,12 @@
 #include "autostart.h"
 #include "comportitem.h"
 #include "connectiontest.h"
+#include "listenfailure.h"
 #include "paymentservicenotice.h"
 #include "requestpolicy.h"
 #include "savelogsetting.h"
 #include "serviceaddress.h"
+#include "serviceport.h"
 #include "tcpclientsocketmanager.h"
 #include "transactionjournal.h"
 #include "transactionlistdialog.h"
@@ -16,6 +18,7 @@
 #include <QApplication>
 #include <QButtonGroup>
 #include <QCloseEvent>
+#include <QFile>
 #include <QMenu>
 #include <QMessageBox>
 #include <QStyle>
@@ -44,14 +47,42 @@ TillvaneDialog::TillvaneDialog(QWidget* parent, DialogEnvironment environment)
 
 TillvaneDialog::~TillvaneDialog()
 {
+    // Only what changed since the last save (nothing, for the communication
+    // settings), or every key of a file that does not exist yet.
     settings.save();
-    config.save();
+    if (!QFile::exists(config.m_filePath))
+        config.save();
     delete ui;
+}
+
+MisDllConfig TillvaneDialog::configFromForm() const
+{
+    MisDllConfig form = config;
+    form.m_btMac = ui->et_btmac->text().trimmed();
+    form.m_hostIP = ui->et_posIp->text().trimmed();
+    form.m_hostPort = ui->et_posPort->text().trimmed().toInt();
+    form.m_timout = ui->ed_timeout->text().trimmed().toInt();
+    if (ui->ra_com->isChecked())
+        form.m_commuMode = 0;
+    else if (ui->ra_socket->isChecked())
+        form.m_commuMode = 1;
+    else if (ui->ra_bluetooth->isChecked())
+        form.m_commuMode = 2;
+    else
+        form.m_commuMode = 1;
+    form.m_comBaud = ui->cb_baudRate->currentText().trimmed().toInt();
+    form.m_comPort = ui->cb_comPort->currentText().toInt();
+    return form;
 }
 
 bool TillvaneDialog::settingsFilesFound() const
 {
     return settings.isLoaded() && config.m_loaded;
+}
+
+bool TillvaneDialog::startsWithOS() const
+{
+    return settings.startWithOS();
 }
 
 bool TillvaneDialog::systemTrayAvailable() const
@@ -70,7 +101,7 @@ void TillvaneDialog::initTray()
     trayIcon->setContextMenu(menu);
 
     connect(quitAction, &QAction::triggered, qApp, &QCoreApplication::quit);
-    connect(showAction, &QAction::triggered, this, &QWidget::showNormal);
+    connect(showAction, &QAction::triggered, this, &TillvaneDialog::showWindow);
     connect(trayIcon, &QSystemTrayIcon::activated, this, &TillvaneDialog::on_activatedSysTrayIcon);
 
     trayIcon->show();
@@ -199,6 +230,9 @@ void TillvaneDialog::on_btn_start_clicked()
         server.close();
         ui->lab_address->clear();
         qDebug() << "listen service is stoped. port:" << settings.port();
+    } else if (!isServicePort(settings.port())) {
+        qDebug() << "listen " << settings.port() << " failed";
+        showListenFailure(invalidServicePortText(settings.port()));
     } else if (server.listen(settings.hostAddress(), settings.port())) {
         qDebug() << "listen on " << settings.port();
         ui->btn_start->setText(QStringLiteral("停止服务"));
@@ -207,8 +241,26 @@ void TillvaneDialog::on_btn_start_clicked()
         ui->widget->setProperty(activedProperty, true);
     } else {
         qDebug() << "listen " << settings.port() << " failed";
+        showListenFailure(listenFailureText(settings.port(), server.serverError(), server.errorString()));
     }
     repolish(ui->widget);
+}
+
+// Nothing serves while the service is stopped, so the operator is told even
+// when the window sat in the tray.
+void TillvaneDialog::showListenFailure(const QString& text)
+{
+    ui->lab_address->setText(text);
+    showWindow();
+    if (systemTrayAvailable())
+        trayIcon->showMessage(QStringLiteral("提示"), text, QSystemTrayIcon::Warning, 10000);
+}
+
+void TillvaneDialog::showWindow()
+{
+    showNormal();
+    raise();
+    activateWindow();
 }
 
 void TillvaneDialog::onNewConnection()
@@ -222,27 +274,22 @@ void TillvaneDialog::onNewConnection()
 
 void TillvaneDialog::on_btn_save_clicked()
 {
-    settings.setPort(static_cast<quint16>(ui->ed_port->text().trimmed().toUInt()));
+    const std::optional<quint16> port = servicePortFromText(ui->ed_port->text());
+    if (!port) {
+        QMessageBox::warning(this, QStringLiteral("保存配置"), servicePortRangeMessage());
+        return;
+    }
+    settings.setPort(*port);
     settings.setStartWithOS(ui->cb_startWithOS->isChecked());
     settings.setAllowedOrigins(ServerSettings::splitList(ui->ed_allowedOrigins->text()));
     settings.save();
     applyRequestPolicy();
 
-    config.m_btMac = ui->et_btmac->text().trimmed();
-    config.m_hostIP = ui->et_posIp->text().trimmed();
-    config.m_hostPort = ui->et_posPort->text().trimmed().toInt();
-    config.m_timout = ui->ed_timeout->text().trimmed().toInt();
-    if (ui->ra_com->isChecked())
-        config.m_commuMode = 0;
-    else if (ui->ra_socket->isChecked())
-        config.m_commuMode = 1;
-    else if (ui->ra_bluetooth->isChecked())
-        config.m_commuMode = 2;
-    else
-        config.m_commuMode = 1;
-    config.m_comBaud = ui->cb_baudRate->currentText().trimmed().toInt();
-    config.m_comPort = ui->cb_comPort->currentText().toInt();
-    config.save();
+    const MisDllConfig form = configFromForm();
+    form.saveChangedSince(formAsSaved);
+    formAsSaved = form;
+    // The file now holds the window's changes and any hand edit besides.
+    config.reload();
 
     manager->setIdle(ui->ra_socket->isChecked(), config.m_hostIP);
     noticeCommunicationSettingsSaved();
@@ -250,8 +297,10 @@ void TillvaneDialog::on_btn_save_clicked()
 
 void TillvaneDialog::on_activatedSysTrayIcon(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::DoubleClick)
-        showNormal();
+    // Most Linux desktops report a click on the icon as Trigger and never as
+    // DoubleClick; the context menu opens by the tray's own handling.
+    if (reason == QSystemTrayIcon::DoubleClick || reason == QSystemTrayIcon::Trigger)
+        showWindow();
 }
 
 void TillvaneDialog::on_cb_startWithOS_stateChanged(int arg1)

@@ -18,7 +18,8 @@ class TransactionListDialog;
 
 // The program's only window and the owner of its running state: the listening
 // server, the service and communication settings, the connection manager and
-// the tray icon. Both settings files are written again when it is destroyed.
+// the tray icon. Both settings files are written again when it is destroyed
+// (only the values the window changed).
 class TillvaneDialog : public QDialog {
     Q_OBJECT
 
@@ -29,6 +30,11 @@ public:
     // Whether server.ini and CommunicationConfig.ini both existed at start.
     bool settingsFilesFound() const;
     bool systemTrayAvailable() const;
+    // The saved start-with-system switch.
+    bool startsWithOS() const;
+
+    // Shows the window in its normal state, in front.
+    void showWindow();
 
 public slots:
     void on_btn_start_clicked();
@@ -59,6 +65,9 @@ private:
     void setActived(QWidget* w, bool on);
     // Hands the allowed hosts and origins of the service settings to the server.
     void applyRequestPolicy();
+    void showListenFailure(const QString& text);
+    // The communication settings as the form shows them.
+    MisDllConfig configFromForm() const;
 
     Ui::TillvaneDialog* ui;
     DialogEnvironment environment;
@@ -67,6 +76,10 @@ private:
     QTcpServer server;
     ServerSettings settings;
     MisDllConfig config;
+    // The communication settings as loaded, then as the form last saved them:
+    // a save writes only the keys whose value the form changed since, so hand
+    // edits of the file survive.
+    MisDllConfig formAsSaved { config };
     TcpClientSocketManager* manager = nullptr;
     TransactionListDialog* transactionList = nullptr;
 };

@@ -1,0 +1,25 @@
+#include "serviceport.h"
+
+namespace {
+constexpr int kLowestPort = 1;
+constexpr int kHighestPort = 65535;
+}
+
+bool isServicePort(int port)
+{
+    return port >= kLowestPort && port <= kHighestPort;
+}
+
+std::optional<quint16> servicePortFromText(const QString& text)
+{
+    bool isNumber = false;
+    const int port = text.trimmed().toInt(&isNumber);
+    if (!isNumber || !isServicePort(port))
+        return std::nullopt;
+    return static_cast<quint16>(port);
+}
+
+QString servicePortRangeMessage()
+{
+    return QStringLiteral("服务端口必须是%1到%2之间的数字，配置未保存。").arg(kLowestPort).arg(kHighestPort);
+}
