@@ -217,11 +217,13 @@ TEST_F(V2BindingTest, CallsIntoTheLibraryNeverOverlap)
         = QTest::qWaitFor([&recorder] { return !recorder->calls().isEmpty(); }, 5000);
     service->reloadConfig();
     service->initTrans();
+    EXPECT_EQ(recorder->calls(), QStringList { "doTransaction({})" })
+        << "the save returned without waiting and left the set-up to the next transaction";
     connection.join();
+    transact(*service, QStringLiteral("{}"));
 
     ASSERT_TRUE(transactionStarted);
-    EXPECT_EQ(recorder->calls().first(), "doTransaction({})");
-    EXPECT_EQ(recorder->calls().mid(1), QStringList { "setCharset(utf-8)" });
+    EXPECT_EQ(recorder->calls(), (QStringList { "doTransaction({})", "setCharset(utf-8)", "doTransaction({})" }));
     EXPECT_EQ(recorder->mostConcurrentCalls(), 1);
 }
 
