@@ -15,6 +15,7 @@ PACKAGES=(
   chromium chromium-driver python3-selenium python3-requests
   g++-mingw-w64-x86-64 g++-mingw-w64-i686 wine64 zip
   dpkg-dev file lintian
+  xvfb trayer xdotool x11-utils
 )
 
 missing=()

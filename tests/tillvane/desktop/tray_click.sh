@@ -1,0 +1,90 @@
+#!/usr/bin/env bash
+# The program as a cashier meets it on a Linux desktop: started with both
+# settings files it serves at once and sits hidden in the tray; one click on
+# its tray icon shows the settings window. Runs on a virtual X display (Xvfb)
+# with Debian's tray host trayer, clicks with xdotool, and saves a picture of
+# the window it opened.
+# Usage: tray_click.sh <tillvane> <windowshot> <picture.png>
+set -euo pipefail
+program=$1
+windowshot=$2
+picture=$3
+title="QuenmarMIS调用服务"
+
+for tool in Xvfb trayer xdotool xwininfo curl python3; do
+  command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
+done
+
+work=$(mktemp -d /tmp/tillvane-desktop-XXXXXX)
+pids=()
+# Every process started here is ended by its PID, the program before its display.
+cleanup() {
+  local i
+  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
+    kill "${pids[i]}" 2>/dev/null || true
+    wait "${pids[i]}" 2>/dev/null || true
+  done
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+  echo "FAIL: $*" >&2
+  for log in "$work"/*.log; do echo "--- $log" >&2; tail -n 20 "$log" >&2 || true; done
+  exit 1
+}
+
+# wait_for <tenths of a second> <command...>: until the command succeeds.
+wait_for() {
+  local tries=$1
+  shift
+  for ((try = 0; try < tries; try++)); do
+    "$@" >/dev/null 2>&1 && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+# Xvfb picks a free display itself and names it on descriptor 3.
+Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+pids+=($!)
+wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
+export DISPLAY=":$(head -n 1 "$work/display")"
+
+trayer --edge top --align right --widthtype request --height 32 --SetDockType true --expand false \
+  --transparent false --tint 0xffffff >"$work/trayer.log" 2>&1 &
+pids+=($!)
+wait_for 100 xdotool search --name '^panel$' || fail "no tray host window"
+
+port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
+mkdir -p "$work/program"
+cp "$program" "$work/program/tillvane"
+printf '[HTTP_INFO]\nPort=%s\nStartWithOS=false\n' "$port" >"$work/program/server.ini"
+printf '[POS_INFO]\nCommunityType=1\nIp=127.0.0.1\n' >"$work/program/CommunicationConfig.ini"
+(cd "$work/program" && QT_QPA_PLATFORM=xcb HOME="$work" XDG_CONFIG_HOME="$work/config" TMPDIR="$work" \
+   exec ./tillvane) >"$work/program.log" 2>&1 &
+pids+=($!)
+wait_for 100 curl -sf "http://127.0.0.1:$port/" || fail "the program does not serve on port $port"
+
+# The icon is the program's window that the tray host has embedded.
+tray_icon() {
+  xwininfo -root -tree | awk '/"panel": \(/ { inPanel = 1 } inPanel && /"tillvane"/ { print $1; exit }'
+}
+wait_for 100 test -n "$(tray_icon)" || fail "the tray icon was not embedded"
+if xdotool search --onlyvisible --name "$title" >/dev/null; then
+  fail "the window shows before the tray icon is clicked"
+fi
+
+# One click near the icon's top edge: the start-up balloon may cover its lower part.
+icon=$(tray_icon)
+xdotool mousemove --window "$icon" 11 4 click 1
+wait_for 100 xdotool search --onlyvisible --name "$title" || fail "one click on the tray icon did not show the window"
+window=$(xdotool search --onlyvisible --name "$title" | head -n 1)
+xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the window is not mapped"
+size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
+[ "$size" = "650x510" ] || fail "the window is $size, not 650x510"
+
+# The window paints after it is mapped; a picture with only one colour is a blank one.
+sleep 1
+"$windowshot" "$window" "$picture" || fail "no picture of the window"
+echo "window $window mapped after one click; picture: $picture"
