@@ -145,7 +145,7 @@ TEST_F(MisDllConfigTest, SavesEveryKeyOfTheConstructorDefaults)
     config.save();
 
     EXPECT_EQ(m_folder.readFile(kIniName).toStdString(),
-              "[POS_INFO]\nBaudRate=9600\nComNo=1\nCommunityType=1\nDllName=libkovramis.so\n"
+              "[POS_INFO]\nBaudRate=9600\nComDevice=\nComNo=1\nCommunityType=1\nDllName=libkovramis.so\n"
               "DllNameV2=./libzelkamisdll.so\nIp=\nPort=20499\nTransTimeout=180\nUse_dll_v2=true\nbtMac=\n");
 }
 

@@ -145,13 +145,51 @@ TEST_F(DialogSettings, PortListIsRebuiltFromThePortsPresentWhenItOpens)
     buildDialog({QStringLiteral("COM3"), QStringLiteral("ttyUSB12"), QStringLiteral("rfcomm"),
                  QStringLiteral("COM3")});
     auto* box = child<QComboBox>("cb_comPort");
-    EXPECT_EQ(itemTexts(box), QStringList({"3", "12", "0", "3"}));
+    EXPECT_EQ(itemTexts(box), QStringList({"COM3", "ttyUSB12", "rfcomm", "COM3"}));
     EXPECT_EQ(box->currentText(), "7") << "a saved port that is absent stays as text";
 
-    serialPorts = QStringList({QStringLiteral("ttyS1"), QStringLiteral("ttyACM0")});
+    serialPorts = {{"ttyS1", "", "/dev/ttyS1"}, {"ttyACM0", "USB modem", "/dev/ttyACM0"}};
     box->showPopup();
-    EXPECT_EQ(itemTexts(box), QStringList({"1", "0"}));
+    EXPECT_EQ(itemTexts(box), QStringList({"ttyS1", "ttyACM0 (USB modem)"}));
     box->hidePopup();
+}
+
+TEST_F(DialogSettings, PortsWithTheSameNumberAreToldApartAndTheChosenDeviceIsSaved)
+{
+    const QList<SerialPortEntry> ports = {{"ttyS0", "", "/dev/ttyS0"},
+                                          {"ttyUSB0", "FT232R USB UART", "/dev/ttyUSB0"},
+                                          {"ttyACM0", "", "/dev/ttyACM0"}};
+    const struct {
+        const char* name;
+        QVariantMap file; // POS_INFO keys
+        const char* shown; // the list's current text after loading
+        int choose; // item picked before saving; -1: type `typed`
+        const char* typed;
+        int comNo;
+        const char* device;
+    } cases[] = {
+        {"old file: ComNo 0 shows what the library opens", {{"ComNo", 0}}, "ttyUSB0 (FT232R USB UART)", 0, "", 0,
+         "/dev/ttyS0"},
+        {"saved device", {{"ComNo", 0}, {"ComDevice", "/dev/ttyACM0"}}, "ttyACM0", 1, "", 0, "/dev/ttyUSB0"},
+        {"absent device stays as text", {{"ComDevice", "/dev/ttyUSB5"}}, "/dev/ttyUSB5", -1, "/dev/ttyUSB7", 7,
+         "/dev/ttyUSB7"},
+        {"a typed number leaves the device to the library", {{"ComNo", 2}}, "2", -1, "3", 3, ""},
+    };
+    for (const auto& c : cases) {
+        QFile::remove(programFile(commIni));
+        writeIni(commIni, "POS_INFO", c.file);
+        buildDialogWithPorts(ports);
+        auto* box = child<QComboBox>("cb_comPort");
+        EXPECT_EQ(box->currentText(), QString::fromUtf8(c.shown)) << c.name;
+        if (c.choose >= 0)
+            box->setCurrentIndex(c.choose);
+        else
+            box->setEditText(QString::fromUtf8(c.typed));
+        child<QToolButton>("btn_save")->click();
+        EXPECT_EQ(comm("ComNo").toInt(), c.comNo) << c.name;
+        EXPECT_EQ(comm("ComDevice").toString(), QString::fromUtf8(c.device)) << c.name;
+        dialog.reset();
+    }
 }
 
 TEST_F(DialogSettings, StartWithOsBoxWritesAndRemovesTheAutostartEntryAtOnce)

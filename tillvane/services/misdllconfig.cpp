@@ -20,6 +20,7 @@ const char kUseDllV2Key[] = "Use_dll_v2";
 const char kDllFileKey[] = "DllName";
 const char kBtMacKey[] = "btMac";
 const char kDllFile2Key[] = "DllNameV2";
+const char kComDeviceKey[] = "ComDevice";
 }
 
 MisDllConfig::MisDllConfig()
@@ -72,6 +73,7 @@ bool MisDllConfig::loadFrom(const QString& path)
     m_dllFile = settings.value(kDllFileKey, QStringLiteral("./libkovramis.so")).toString();
     m_btMac = settings.value(kBtMacKey, QString()).toString();
     m_dllFile2 = settings.value(kDllFile2Key, QStringLiteral("./libzelkamisdll.so")).toString();
+    m_comDevice = settings.value(kComDeviceKey, QString()).toString();
     qDebug() << "m_dllFile2=" << m_dllFile2;
     settings.endGroup();
     return true;
@@ -90,6 +92,7 @@ QVector<MisDllConfig::KeyValue> MisDllConfig::keyValues() const
         { kDllFileKey, m_dllFile },
         { kDllFile2Key, m_dllFile2 },
         { kUseDllV2Key, m_useDllV2 },
+        { kComDeviceKey, m_comDevice },
     };
 }
 

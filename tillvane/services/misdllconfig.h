@@ -25,7 +25,7 @@ public:
     bool load(const QString& file);
     // Reads the file of the last load again.
     bool reload();
-    // Writes all ten keys to the file of the last load.
+    // Writes every key to the file of the last load.
     void save() const;
     // Writes only the keys whose value differs from before (the values as
     // the owner loaded or last saved them), so that whatever else the file
@@ -47,6 +47,9 @@ public:
     int m_hostPort = 20499; // TCP port of the terminal
     QString m_hostIP; // IP address of the terminal
     int m_comPort = 1; // serial port number
+    // The serial device chosen in the window ("/dev/ttyUSB0"); empty: the
+    // library picks the device for port number m_comPort.
+    QString m_comDevice;
     int m_comBaud = 9600; // serial baud rate
     QString m_dllFile = QStringLiteral("libkovramis.so"); // v1 transaction library
     QString m_dllFile2 = QStringLiteral("./libzelkamisdll.so"); // v2 transaction library

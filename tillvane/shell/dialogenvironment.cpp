@@ -3,13 +3,13 @@
 #include <QSerialPortInfo>
 #include <QSystemTrayIcon>
 
-QStringList DialogEnvironment::availableSerialPortNames()
+QList<SerialPortEntry> DialogEnvironment::availableSerialPorts()
 {
-    QStringList names;
+    QList<SerialPortEntry> entries;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& port : ports)
-        names << port.portName();
-    return names;
+        entries.append({port.portName(), port.description(), port.systemLocation()});
+    return entries;
 }
 
 bool DialogEnvironment::isSystemTrayAvailable()

@@ -71,7 +71,19 @@ MisDllConfig TillvaneDialog::configFromForm() const
     else
         form.m_commuMode = 1;
     form.m_comBaud = ui->cb_baudRate->currentText().trimmed().toInt();
-    form.m_comPort = ui->cb_comPort->currentText().toInt();
+    const int index = ui->cb_comPort->currentIndex();
+    const QString text = ui->cb_comPort->currentText();
+    if (index >= 0 && index < comPorts.size() && text == ui->cb_comPort->itemText(index)) {
+        form.m_comPort = comPortItem(comPorts[index].portName).toInt();
+        form.m_comDevice = comPorts[index].systemLocation;
+    } else {
+        // Typed: a path names the device; a number leaves the choice of
+        // device to the library, as "ComNo" always did.
+        const QString typed = text.trimmed();
+        const bool isPath = typed.startsWith(QLatin1Char('/'));
+        form.m_comDevice = isPath ? typed : QString();
+        form.m_comPort = isPath ? comPortItem(typed).toInt() : text.toInt();
+    }
     return form;
 }
 
@@ -155,12 +167,15 @@ void TillvaneDialog::initUi()
     updatePanels();
     refreshComPortList();
 
-    const QString comPort = QString::number(config.m_comPort);
-    const int comPortIndex = ui->cb_comPort->findText(comPort, Qt::MatchExactly | Qt::MatchCaseSensitive);
+    // A saved device is found by its path; a file without one (written
+    // before devices were saved) names the port by number only.
+    const int comPortIndex = config.m_comDevice.isEmpty() ? comPortIndexForNumber(comPorts, config.m_comPort)
+                                                          : ui->cb_comPort->findData(config.m_comDevice);
     if (comPortIndex >= 0)
         ui->cb_comPort->setCurrentIndex(comPortIndex);
     else
-        ui->cb_comPort->setEditText(comPort);
+        ui->cb_comPort->setEditText(config.m_comDevice.isEmpty() ? QString::number(config.m_comPort)
+                                                                 : config.m_comDevice);
     ui->cb_baudRate->setCurrentText(QString::number(config.m_comBaud));
 
     ui->et_posIp->setText(config.m_hostIP);
@@ -216,9 +231,9 @@ void TillvaneDialog::applyRequestPolicy()
 void TillvaneDialog::refreshComPortList()
 {
     ui->cb_comPort->clear();
-    const QStringList names = environment.serialPortNames();
-    for (const QString& name : names)
-        ui->cb_comPort->addItem(comPortItem(name));
+    comPorts = environment.serialPorts();
+    for (const SerialPortEntry& port : qAsConst(comPorts))
+        ui->cb_comPort->addItem(comPortItemText(port), port.systemLocation);
 }
 
 void TillvaneDialog::on_btn_start_clicked()

@@ -82,4 +82,6 @@ private:
     MisDllConfig formAsSaved { config };
     TcpClientSocketManager* manager = nullptr;
     TransactionListDialog* transactionList = nullptr;
+    // The serial ports the list shows, in its order.
+    QList<SerialPortEntry> comPorts;
 };

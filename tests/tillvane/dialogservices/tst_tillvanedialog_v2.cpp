@@ -10,8 +10,10 @@
 #include "responseparts.h"
 #include "simprocess.h"
 
+#include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QRadioButton>
 #include <QPushButton>
 #include <QTest>
 #include <QToolButton>
@@ -111,4 +113,23 @@ TEST_F(DialogWithTerminal, SaveAndConnectionTestDoNotWaitForAClientsTransaction)
     const QString next = runConnectionTest();
     EXPECT_EQ(next, QStringLiteral(R"({"code":"02","msg":"打开通讯串口或者连接主机失败"})"))
         << "the next transaction uses the saved port: " << next.toStdString();
+}
+
+TEST_F(DialogWithTerminal, TheSerialDeviceChosenInTheListIsTheOneTheLibraryOpens)
+{
+    SimProcess serialTerminal{TERMINAL_SIM_EXECUTABLE, {"--link", "pty"}};
+    const QString device = QString::fromStdString(serialTerminal.device());
+    ASSERT_FALSE(device.isEmpty());
+    writeTerminalSettings(freePort());
+    // A second port of the same number, listed first: only the device tells them apart.
+    buildDialogWithPorts({{"ttyUSB" + device.section('/', -1), "USB adapter", "/dev/null"},
+                          {device.section('/', -1), "simulated terminal", device}});
+    auto* ports = child<QComboBox>("cb_comPort");
+    ports->setCurrentIndex(1);
+    child<QRadioButton>("ra_com")->click();
+    EXPECT_EQ(iniValue("CommunicationConfig.ini", "POS_INFO", "ComDevice").toString(), device);
+
+    const QString answer = runConnectionTest();
+    EXPECT_TRUE(answer.startsWith(R"({"code":"00")")) << answer.toStdString();
+    EXPECT_TRUE(answer.contains("simulated")) << answer.toStdString();
 }

@@ -29,11 +29,24 @@ void DialogFixture::TearDown()
     dialog.reset();
 }
 
-void DialogFixture::buildDialog(const QStringList& ports, bool trayAvailable)
+void DialogFixture::buildDialog(const QStringList& serialPortNames, bool trayAvailable)
+{
+    buildDialogWithPorts(portsNamed(serialPortNames), trayAvailable);
+}
+
+QList<SerialPortEntry> DialogFixture::portsNamed(const QStringList& names)
+{
+    QList<SerialPortEntry> ports;
+    for (const QString& name : names)
+        ports.append({name, QString(), QStringLiteral("/dev/") + name});
+    return ports;
+}
+
+void DialogFixture::buildDialogWithPorts(const QList<SerialPortEntry>& ports, bool trayAvailable)
 {
     serialPorts = ports;
     DialogEnvironment environment;
-    environment.serialPortNames = [this] { return serialPorts; };
+    environment.serialPorts = [this] { return serialPorts; };
     environment.systemTrayAvailable = [trayAvailable] { return trayAvailable; };
     dialog = std::make_unique<TillvaneDialog>(nullptr, environment);
 }

@@ -32,7 +32,10 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
-    void buildDialog(const QStringList& serialPorts = {}, bool trayAvailable = false);
+    // Ports by name only, each at /dev/<name>.
+    void buildDialog(const QStringList& serialPortNames = {}, bool trayAvailable = false);
+    void buildDialogWithPorts(const QList<SerialPortEntry>& ports, bool trayAvailable = false);
+    static QList<SerialPortEntry> portsNamed(const QStringList& names);
 
     template <class T>
     T* child(const char* objectName) const
@@ -44,5 +47,6 @@ protected:
     bool actived(const char* panel) const;
 
     std::unique_ptr<TillvaneDialog> dialog;
-    QStringList serialPorts;
+    // What the window finds when it lists the serial ports.
+    QList<SerialPortEntry> serialPorts;
 };
