@@ -60,7 +60,7 @@ port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); pr
 mkdir -p "$work/program"
 cp "$program" "$work/program/tillvane"
 printf '[HTTP_INFO]\nPort=%s\nStartWithOS=false\n' "$port" >"$work/program/server.ini"
-printf '[POS_INFO]\nCommunityType=1\nIp=127.0.0.1\n' >"$work/program/CommunicationConfig.ini"
+printf '[POS_INFO]\nCommunityType=1\nIp=192.168.100.200\n' >"$work/program/CommunicationConfig.ini"
 (cd "$work/program" && QT_QPA_PLATFORM=xcb HOME="$work" XDG_CONFIG_HOME="$work/config" TMPDIR="$work" \
    exec ./tillvane) >"$work/program.log" 2>&1 &
 pids+=($!)
