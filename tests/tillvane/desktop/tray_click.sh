@@ -86,5 +86,5 @@ size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } EN
 
 # The window paints after it is mapped; a picture with only one colour is a blank one.
 sleep 1
-"$windowshot" "$window" "$picture" || fail "no picture of the window"
+QT_QPA_PLATFORM=xcb "$windowshot" "$window" "$picture" || fail "no picture of the window"
 echo "window $window mapped after one click; picture: $picture"
