@@ -45,6 +45,16 @@ wait_for() {
   return 1
 }
 
+# The X keyboard library reads keymap names with strndup from buffers that are
+# not NUL-terminated, which the sanitizer run's strict string checks report as
+# an overflow at the X11 platform's start; every other check stays on.
+if [ -n "${ASAN_OPTIONS:-}" ]; then
+  export ASAN_OPTIONS="$ASAN_OPTIONS:strict_string_checks=0"
+fi
+# Qt's X11 platform wants a runtime folder; without one it makes /tmp/runtime-<user>.
+mkdir -m 700 "$work/runtime"
+export XDG_RUNTIME_DIR="$work/runtime"
+
 # Xvfb picks a free display itself and names it on descriptor 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
 pids+=($!)
