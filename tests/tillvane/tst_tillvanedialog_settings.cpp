@@ -246,20 +246,31 @@ TEST_F(DialogSettings, HandEditsMadeWhileTheWindowRunsSurviveItsSavesAndItsExit)
 
     child<QLineEdit>("et_posPort")->setText("4100");
     child<QToolButton>("btn_save")->click();
-    const auto expectFiles = [](const char* when) {
-        EXPECT_EQ(comm("Port").toInt(), 4100) << when << ": changed in the window";
-        EXPECT_EQ(comm("Use_dll_v2").toString(), "false") << when;
-        EXPECT_EQ(comm("DllNameV2").toString(), "./other.so") << when;
-        EXPECT_EQ(comm("Ip").toString(), "10.0.0.9") << when;
-        EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "Port").toInt(), 7002) << when;
-        EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "StartWithOS").toString(), "true") << when;
-    };
-    expectFiles("after the save");
+    const auto expectFiles
+        = [](const char* when, int port, const char* useDllV2, const char* dllNameV2, const char* ip) {
+              EXPECT_EQ(comm("Port").toInt(), port) << when << ": changed in the window";
+              EXPECT_EQ(comm("Use_dll_v2").toString(), useDllV2) << when;
+              EXPECT_EQ(comm("DllNameV2").toString(), dllNameV2) << when;
+              EXPECT_EQ(comm("Ip").toString(), ip) << when;
+              EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "Port").toInt(), 7002) << when;
+              EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "StartWithOS").toString(), "true") << when;
+          };
+    expectFiles("after the first save", 4100, "false", "./other.so", "10.0.0.9");
 
-    writeIni(commIni, "POS_INFO", {{"TransTimeout", 33}});
+    // A second round: the hand edits after a save survive the next one.
+    writeIni(commIni, "POS_INFO",
+        { { "Use_dll_v2", true }, { "DllName", "./v1.so" }, { "DllNameV2", "./third.so" },
+            { "Ip", "10.0.0.10" } });
+    child<QLineEdit>("et_posPort")->setText("4200");
+    child<QToolButton>("btn_save")->click();
+    expectFiles("after the second save", 4200, "true", "./third.so", "10.0.0.10");
+    EXPECT_EQ(comm("DllName").toString(), "./v1.so");
+
+    writeIni(commIni, "POS_INFO", { { "TransTimeout", 33 }, { "Use_dll_v2", false } });
     dialog.reset();
-    expectFiles("after the exit");
+    expectFiles("after the exit", 4200, "false", "./third.so", "10.0.0.10");
     EXPECT_EQ(comm("TransTimeout").toInt(), 33);
+    EXPECT_EQ(comm("DllName").toString(), "./v1.so");
 }
 
 TEST_F(DialogSettings, ClosingTheWindowWritesBothFiles)

@@ -300,11 +300,11 @@ void TillvaneDialog::on_btn_save_clicked()
     settings.save();
     applyRequestPolicy();
 
-    const MisDllConfig form = configFromForm();
-    form.saveChangedSince(formAsSaved);
-    formAsSaved = form;
-    // The file now holds the window's changes and any hand edit besides.
+    configFromForm().saveChangedSince(formAsSaved);
+    // The file now holds the window's changes and any hand edit besides; the
+    // next save compares with that, so a later hand edit survives it too.
     config.reload();
+    formAsSaved = configFromForm();
 
     manager->setIdle(ui->ra_socket->isChecked(), config.m_hostIP);
     noticeCommunicationSettingsSaved();

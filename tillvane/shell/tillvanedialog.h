@@ -76,9 +76,9 @@ private:
     QTcpServer server;
     ServerSettings settings;
     MisDllConfig config;
-    // The communication settings as loaded, then as the form last saved them:
-    // a save writes only the keys whose value the form changed since, so hand
-    // edits of the file survive.
+    // The communication settings as loaded, then as the form shows the file
+    // read back after each save: a save writes only the keys whose value the
+    // form changed since, so hand edits of the file survive.
     MisDllConfig formAsSaved { config };
     TcpClientSocketManager* manager = nullptr;
     TransactionListDialog* transactionList = nullptr;
