@@ -79,8 +79,14 @@ TEST_F(V2BindingTest, HandsTheConfiguredLinkToTheLibrary)
         bool failureLogged;
     };
     const Case cases[] = {
-        { "serial", { { "CommunityType", "0" }, { "ComNo", "4" }, { "TransTimeout", "2" } }, 0,
-            { "setCharset(utf-8)", "setCOM(COM4)", "setTimeout(2)" }, false },
+        { "serial, the device left to the port number",
+            { { "CommunityType", "0" }, { "ComNo", "4" }, { "TransTimeout", "2" } }, 0,
+            { "setCharset(utf-8)", "setCOM(COM4)", "setOther(device,)", "setTimeout(2)" }, false },
+        { "serial, a chosen device",
+            { { "CommunityType", "0" }, { "ComNo", "4" }, { "ComDevice", "/dev/ttyACM4" },
+                { "TransTimeout", "2" } },
+            0, { "setCharset(utf-8)", "setCOM(COM4)", "setOther(device,/dev/ttyACM4)", "setTimeout(2)" },
+            false },
         { "serial refused", { { "CommunityType", "0" }, { "ComNo", "4" } }, -1,
             { "setCharset(utf-8)", "setCOM(COM4)" }, true },
         { "tcp above 32767",

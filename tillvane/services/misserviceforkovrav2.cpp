@@ -268,9 +268,10 @@ void MisServiceForKovraV2::setUpLink()
             result = setCOM(QStringLiteral("COM%1").arg(m_config.m_comPort).toLocal8Bit().constData());
             applied = true;
             qDebug() << "dllv2 setCOM:" << m_config.m_comPort << "result=" << result;
-            // The device chosen in the window; without one the library's
-            // own setting (or its COM<N> choice) stays.
-            if (result == 0 && setOther && !m_config.m_comDevice.isEmpty()) {
+            // The device chosen in the window; without one (an empty value)
+            // the library drops a device handed to it before and opens the
+            // one that COM<N> stands for.
+            if (result == 0 && setOther) {
                 result = setOther("device", QFile::encodeName(m_config.m_comDevice).constData());
                 qDebug().noquote() << "dllv2 setOther device:" << m_config.m_comDevice << "result=" << result;
             }

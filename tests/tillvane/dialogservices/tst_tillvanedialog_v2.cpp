@@ -12,9 +12,11 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QLineEdit>
-#include <QRadioButton>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QTest>
 #include <QToolButton>
 
@@ -41,6 +43,14 @@ protected:
         writeIni("CommunicationConfig.ini", "POS_INFO",
                  {{"CommunityType", 1}, {"Ip", "127.0.0.1"}, {"Port", port}, {"TransTimeout", 3},
                   {"Use_dll_v2", true}, {"DllNameV2", "./libzelkamisdll.so"}});
+    }
+
+    // The "device" the library holds in its own settings file.
+    static QString libraryDevice()
+    {
+        QFile settings(programFile("zelkamissetting.json"));
+        EXPECT_TRUE(settings.open(QIODevice::ReadOnly));
+        return QJsonDocument::fromJson(settings.readAll()).object().value("device").toString();
     }
 
     QString runConnectionTest()
@@ -132,4 +142,20 @@ TEST_F(DialogWithTerminal, TheSerialDeviceChosenInTheListIsTheOneTheLibraryOpens
     const QString answer = runConnectionTest();
     EXPECT_TRUE(answer.startsWith(R"({"code":"00")")) << answer.toStdString();
     EXPECT_TRUE(answer.contains("simulated")) << answer.toStdString();
+}
+
+TEST_F(DialogWithTerminal, ATypedPortNumberTakesTheChosenDeviceBackFromTheLibrary)
+{
+    writeTerminalSettings(freePort());
+    buildDialogWithPorts({ { "ttyUSB0", "USB adapter", "/dev/ttyUSB0" }, { "ttyS1", "", "/dev/ttyS1" } });
+    auto* ports = child<QComboBox>("cb_comPort");
+    ports->setCurrentIndex(1);
+    child<QRadioButton>("ra_com")->click();
+    EXPECT_EQ(libraryDevice().toStdString(), "/dev/ttyS1");
+
+    ports->setEditText("3");
+    child<QToolButton>("btn_save")->click();
+    EXPECT_EQ(iniValue("CommunicationConfig.ini", "POS_INFO", "ComNo").toInt(), 3);
+    EXPECT_EQ(iniValue("CommunicationConfig.ini", "POS_INFO", "ComDevice").toString().toStdString(), "");
+    EXPECT_EQ(libraryDevice().toStdString(), "") << "the library picks the device for COM3 again";
 }
