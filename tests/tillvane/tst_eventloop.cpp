@@ -92,6 +92,8 @@ TEST_F(EventLoopTest, BodiesThatCannotBeFramedGet400AndTheConnectionCloses)
         { "chunk longer than its size", "Transfer-Encoding: chunked\r\n", "2\r\nab" + smuggled },
         { "unknown coding", "Transfer-Encoding: gzip\r\n", smuggled },
         { "two different lengths", "Content-Length: 0\r\ncontent-length: 3\r\n", "abc" + smuggled },
+        { "one spelling twice", "Content-Length: 0\r\nContent-Length: 3\r\n", "abc" + smuggled },
+        { "length that is no number", "Content-Length: 3;\r\n", "abc" + smuggled },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -213,7 +213,8 @@ TEST_F(HostileClients, MalformedRequestsAreAnsweredOrDroppedAndTheNextClientServ
     struct Case {
         const char* name;
         QByteArray bytes;
-        QByteArray answer; // empty: closed without a reply
+        QByteArray answer; // empty: closed without a reply, or with refusedWith
+        QByteArray refusedWith = {}; // status line of a refusal without a body
     };
     const Case cases[] = {
         { "empty line first", "\r\n\r\n", "" },
@@ -223,14 +224,17 @@ TEST_F(HostileClients, MalformedRequestsAreAnsweredOrDroppedAndTheNextClientServ
         { "zero byte inside the method", QByteArray("G\0ET / HTTP/1.1\r\n\r\n", 19), "" },
         { "binary first bytes", QByteArray("\xff\xfe\x00\x01\x80\x90\xa0\xb0\xc0", 9), "" },
         { "body longer than allowed", "POST /nowhere HTTP/1.1\r\nContent-Length: 1048577\r\n\r\n", "" },
+        // Reading a length that is no number as 0 would take its body for the
+        // next request: it is refused; one past 64 bits counts as too long.
+        { "negative length", "POST /nowhere HTTP/1.1\r\nContent-Length: -1\r\n\r\n", "",
+            "HTTP/1.1 400 Bad Request" },
+        { "length beyond 64 bits", "POST /nowhere HTTP/1.1\r\nContent-Length: 184467440737095516160\r\n\r\n",
+            "" },
         { "extra parts after the version", "GET / HTTP/1.1 and more parts\r\n\r\n", "hello world." },
         { "header line without a colon", "GET / HTTP/1.1\r\nno colon here\r\n\r\n", "hello world." },
         { "path that is not UTF-8", "GET /\xc3\x28\xff\xfe HTTP/1.1\r\n\r\n", notFoundBody },
         { "broken percent escapes", "GET /%zz%%/%00%ff? HTTP/1.1\r\n\r\n", notFoundBody },
         { "64 KiB path", "GET /" + QByteArray(64 * 1024, 'p') + " HTTP/1.1\r\n\r\n", notFoundBody },
-        { "negative length", "POST /nowhere HTTP/1.1\r\nContent-Length: -1\r\n\r\n", notFoundBody },
-        { "length beyond 64 bits", "POST /nowhere HTTP/1.1\r\nContent-Length: 184467440737095516160\r\n\r\n",
-            notFoundBody },
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -239,6 +243,9 @@ TEST_F(HostileClients, MalformedRequestsAreAnsweredOrDroppedAndTheNextClientServ
         client.send(c.bytes);
         if (!c.answer.isEmpty()) {
             EXPECT_EQ(bodyOf(client.readResponse()), c.answer);
+        }
+        if (!c.refusedWith.isEmpty()) {
+            EXPECT_TRUE(client.readResponse().startsWith(c.refusedWith + "\r\n"));
         }
         EXPECT_TRUE(client.waitForClosed());
         EXPECT_TRUE(client.pending().isEmpty());

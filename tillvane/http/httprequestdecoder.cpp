@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QThread>
 
+#include <algorithm>
 #include <exception>
 
 namespace
@@ -28,19 +29,52 @@ bool expectsContinue(const HttpRequest& request)
     return expectations.contains(QStringLiteral("100-continue"), Qt::CaseInsensitive);
 }
 
+const QString contentLengthName = QStringLiteral("Content-Length");
+const QString transferEncodingName = QStringLiteral("Transfer-Encoding");
+
+[[noreturn]] void refuseFraming(const QStringList& lengths, const QStringList& encodings)
+{
+    qDebug() << "body framing refused:" << lengths << encodings;
+    throw RefusedRequestException(400);
+}
+
+bool isDecimalNumber(const QString& text)
+{
+    return !text.isEmpty()
+        && std::all_of(text.cbegin(), text.cend(), [](QChar c) { return c >= '0' && c <= '9'; });
+}
+
 // Refuses a request whose body length cannot be told without doubt: a
 // transfer coding other than chunked alone, a chunked body that also declares
-// a length, or two different declared lengths. Taking either reading would let
-// the rest of the bytes be read as a further request.
+// a length, two different declared lengths, or a length that is no number.
+// Taking any one reading would let the rest of the bytes be read as a further
+// request. An empty length still means no body.
 void refuseAmbiguousFraming(const QStringList& lengths, const QStringList& encodings)
 {
     const bool chunkedOnly = encodings.size() == 1
         && encodings.first().compare(QLatin1String("chunked"), Qt::CaseInsensitive) == 0;
     const bool lengthsAgree = lengths.size() <= 1 || lengths.count(lengths.first()) == lengths.size();
-    if ((encodings.isEmpty() || (chunkedOnly && lengths.isEmpty())) && lengthsAgree)
+    const bool lengthReadable
+        = lengths.isEmpty() || lengths.first().isEmpty() || isDecimalNumber(lengths.first());
+    if ((encodings.isEmpty() || (chunkedOnly && lengths.isEmpty())) && lengthsAgree && lengthReadable)
         return;
-    qDebug() << "body framing refused:" << lengths << encodings;
-    throw RefusedRequestException(400);
+    refuseFraming(lengths, encodings);
+}
+
+// The header table keeps one value per name, so a framing header sent twice
+// under the same spelling is judged here, before the second value hides the
+// first.
+void refuseRepeatedFramingHeader(const HttpRequest& request, const QString& name, const QString& value)
+{
+    const bool isLength = name.compare(contentLengthName, Qt::CaseInsensitive) == 0;
+    const bool isEncoding = name.compare(transferEncodingName, Qt::CaseInsensitive) == 0;
+    if (!isLength && !isEncoding)
+        return;
+    const auto earlier = request.headers().constFind(name);
+    if (earlier == request.headers().cend() || *earlier == value)
+        return;
+    const QStringList values { *earlier, value };
+    refuseFraming(isLength ? values : QStringList(), isEncoding ? values : QStringList());
 }
 
 } // namespace
@@ -123,7 +157,10 @@ bool HttpRequestDecoder::decodeHeaders(ReceiveBuffer& buffer, HttpRequest* reque
             const int colon = line.indexOf(':');
             if (colon < 0)
                 continue;
-            request->setHeader(line.left(colon).trimmed(), line.mid(colon + 1).trimmed());
+            const QString name = line.left(colon).trimmed();
+            const QString value = line.mid(colon + 1).trimmed();
+            refuseRepeatedFramingHeader(*request, name, value);
+            request->setHeader(name, value);
         }
     } catch (...) {
         qDebug() << "decode headers failed";
@@ -135,10 +172,10 @@ bool HttpRequestDecoder::decodeBody(ReceiveBuffer& buffer, HttpRequest* request)
 {
     try {
         QHash<QString, QString>& headers = request->headers();
-        const QStringList lengths = headerValuesAnyCase(headers, QStringLiteral("Content-Length"));
-        const QStringList encodings = headerValuesAnyCase(headers, QStringLiteral("Transfer-Encoding"));
+        const QStringList lengths = headerValuesAnyCase(headers, contentLengthName);
+        const QStringList encodings = headerValuesAnyCase(headers, transferEncodingName);
         // Every decoded request carries the exact name, empty when it was not sent so.
-        headers["Content-Length"];
+        headers[contentLengthName];
         refuseAmbiguousFraming(lengths, encodings);
         if (!encodings.isEmpty()) {
             QByteArray decoded;
@@ -150,8 +187,9 @@ bool HttpRequestDecoder::decodeBody(ReceiveBuffer& buffer, HttpRequest* request)
         const QString declared = lengths.value(0);
         if (declared.isEmpty())
             return true;
-        const qulonglong length = declared.toULongLong();
-        if (length > static_cast<qulonglong>(maxBodyLength)) {
+        bool fitsIn64Bits = false;
+        const qulonglong length = declared.toULongLong(&fitsIn64Bits);
+        if (!fitsIn64Bits || length > static_cast<qulonglong>(maxBodyLength)) {
             qDebug() << "body length > " << maxBodyLength << " cannot receive";
             // A client that waits for "100 Continue" is told why it will not come.
             if (expectsContinue(*request))
