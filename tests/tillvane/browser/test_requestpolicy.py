@@ -35,13 +35,14 @@ class AllowedOriginsInChromium(unittest.TestCase):
         with PageServer({"/": SHOP_PAGE}, host="localhost") as listed, \
                 PageServer({"/": SHOP_PAGE}, host="127.0.0.1") as other, \
                 Program(http_info="AllowedOrigins=%s\n" % listed.origin) as program:
+            # One browser for all pages, as on a till: the listed page's kept
+            # connection neither helps the unlisted page nor blocks the next call.
             with Chromium() as browser:
                 browser.driver.get(listed.origin + "/")
                 self.assertEqual(browser.run_async(SIGN_ON_ONCE, program.origin, 1), "00")
-            # A browser of its own: the first one's idle connection would keep
-            # the program's only connection busy.
-            with Chromium() as browser:
                 self._check_unlisted_page(program, other, browser)
+                browser.driver.get(listed.origin + "/")
+                self.assertEqual(browser.run_async(SIGN_ON_ONCE, program.origin, 3), "00")
 
     def _check_unlisted_page(self, program, other, browser):
         """Both a pre-flighted and a simple sign-on fail with the browser's
