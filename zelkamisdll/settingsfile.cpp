@@ -8,7 +8,9 @@
 #include "utils.h"
 #include "zelkamisdll.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace
@@ -28,10 +30,18 @@ std::string settingsFilePath()
     return joinPath(base, kSettingsFileName);
 }
 
+// The settings file or, only when there is none, the working directory's file of the
+// same name. A settings file that exists but cannot be opened is not replaced by
+// another: a save would then overwrite it with a document it never held.
 std::FILE* openForReading(const std::string& path)
 {
     if (std::FILE* file = std::fopen(path.c_str(), "rb"))
         return file;
+    const int error = errno;
+    if (error != ENOENT) {
+        ZLOG("cannot open %s: %s", path.c_str(), std::strerror(error));
+        return nullptr;
+    }
     return std::fopen(kSettingsFileName, "rb");
 }
 

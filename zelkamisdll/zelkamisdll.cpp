@@ -21,8 +21,8 @@ const char* textOrEmpty(const char* text)
     return text == nullptr ? "" : text;
 }
 
-// Loads the settings file, applies change and saves it; the result of the save. The
-// setters never create the file.
+// Loads the settings, applies change and saves them into the settings directory; the
+// result of the save. Without a loadable document nothing is written.
 int changeSettings(const std::function<void(Json::Value&)>& change)
 {
     std::optional<Json::Value> document = loadSetting();
@@ -85,14 +85,15 @@ ZELKAMIS_API(int) initialization(const char* json)
 
 ZELKAMIS_API(int) doTransaction(const char* request, char* result)
 {
-    return guardExport("doTransaction", ZELKAMIS_ERR_OPEN, [&] { return trans::doTransaction(request, result); });
+    return guardExport(
+        "doTransaction", ZELKAMIS_ERR_OPEN, [&] { return trans::doTransaction(request, result); });
 }
 
 // The same entry point under a second name; like it, it never throws. The Windows
 // build names it in its list of exports instead.
 #ifndef _WIN32
-ZELKAMIS_API(int) doBusiness(const char* request, char* result)
-    __attribute__((nothrow, alias("doTransaction")));
+ZELKAMIS_API(int)
+doBusiness(const char* request, char* result) __attribute__((nothrow, alias("doTransaction")));
 #endif
 
 ZELKAMIS_API(int) setCOM(const char* comName)
@@ -130,7 +131,8 @@ ZELKAMIS_API(int) setBluetooth(const char* mac)
 
 ZELKAMIS_API(int) setCharset(const char* charset)
 {
-    return guardExport("setCharset", ZELKAMIS_ERR_SETTINGS, [&] { return setStringSetting("charset", charset); });
+    return guardExport(
+        "setCharset", ZELKAMIS_ERR_SETTINGS, [&] { return setStringSetting("charset", charset); });
 }
 
 ZELKAMIS_API(int) setTimeout(int seconds)
@@ -141,7 +143,8 @@ ZELKAMIS_API(int) setTimeout(int seconds)
 
 ZELKAMIS_API(int) setOther(const char* key, const char* value)
 {
-    return guardExport("setOther", ZELKAMIS_ERR_SETTINGS, [&] { return setStringSetting(textOrEmpty(key), value); });
+    return guardExport(
+        "setOther", ZELKAMIS_ERR_SETTINGS, [&] { return setStringSetting(textOrEmpty(key), value); });
 }
 
 } // extern "C"

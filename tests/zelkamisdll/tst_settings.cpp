@@ -86,7 +86,8 @@ TEST_F(ZelkamisSettingsTest, UnusableFilesCountAsMissing)
         { "empty file", "", "读取配置文件(zelkamissetting.json" },
         { "not JSON", "mode=ETH", "配置文件入参转换json格式失败!" },
         { "bare zero", "0", "配置文件入参转换json格式后数据为空" },
-        { "over the size limit", R"({"mode":"ETH","shop":")" + std::string(ZELKAMIS_MAX_SETTINGS_BYTES, 'x') + "\"}",
+        { "over the size limit",
+            R"({"mode":"ETH","shop":")" + std::string(ZELKAMIS_MAX_SETTINGS_BYTES, 'x') + "\"}",
             "settings file larger than 65536 bytes" },
         { "nested too deep", std::string(1023, '['), "json nested deeper than 64 levels" },
     };
@@ -183,6 +184,35 @@ TEST_F(ZelkamisSettingsTest, SettingsDirectoryFirstThenTheCurrentDirectory)
 
     setPath(dir.path().c_str());
     EXPECT_NE(logs().find("set dll path:" + dir.path()), std::string::npos);
+}
+
+// Settings files that exist but cannot be opened, whoever runs the test: the current
+// directory's file stands in only for a missing one.
+TEST_F(ZelkamisSettingsTest, OnlyAMissingFileLetsTheCurrentDirectoryIn)
+{
+    const std::string workDirSettings = R"({"mode":"COM1","device":"/dev/no-such-tty"})";
+    writeFile(workDir.file("zelkamissetting.json"), workDirSettings);
+    fs::create_symlink(settingsPath(), settingsPath());
+    const std::string plainFile = dir.file("plain");
+    writeFile(plainFile, "");
+    const struct {
+        const char* name;
+        std::string settingsDir;
+    } cases[] = {
+        { "a link to itself", dir.path() },
+        { "a settings directory that is a file", plainFile },
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        setPath(c.settingsDir.c_str());
+        clearLogs();
+        EXPECT_EQ(setCharset("gbk"), ZELKAMIS_ERR_SETTINGS);
+        std::vector<char> result(ZELKAMIS_RESULT_CAPACITY);
+        EXPECT_EQ(doTransaction("{}", result.data()), ZELKAMIS_ERR_NOT_CONFIGURED);
+        EXPECT_TRUE(logged("cannot open " + c.settingsDir + "/zelkamissetting.json: ")) << logs();
+    }
+    EXPECT_TRUE(fs::is_symlink(settingsPath()));
+    EXPECT_EQ(readFile(workDir.file("zelkamissetting.json")), workDirSettings);
 }
 
 TEST_F(ZelkamisSettingsTest, LogFileNameAndLinePrefix)

@@ -1,5 +1,6 @@
 // Saving the settings as an unprivileged user, the way a till runs the library: a
-// save that cannot happen is reported and leaves every file as it was, and a save
+// save that cannot happen is reported and leaves every file as it was, a settings file
+// that cannot be read is never stood in for by the working directory's, and a save
 // that can happen keeps the file's mode and owner.
 #include "helperprocess.h"
 #include "tempdir.h"
@@ -20,6 +21,9 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr char kOriginal[] = "{\"charset\":\"gbk\",\"mode\":\"COM3\"}\n";
+// What the caller's working directory holds; the library may never use it in place of
+// a settings file that exists.
+constexpr char kWorkDirSettings[] = R"({"mode":"COM1","device":"/dev/no-such-tty"})";
 
 enum class Owner { Root, Nobody };
 
@@ -95,18 +99,26 @@ TEST_F(ZelkamisSettingsSaveTest, SavesThatCannotHappenAreReportedAndChangeNothin
         Owner fileOwner;
         mode_t fileMode;
         std::vector<std::string> call;
+        int expected;
     } cases[] = {
         { "folder and file of another user", Owner::Root, true, Owner::Root, 0644,
-            { "setEthernet", "10.0.0.5", "8000" } },
+            { "setEthernet", "10.0.0.5", "8000" }, ZELKAMIS_ERR_NOT_SAVED },
         { "read-only file in a writable folder", Owner::Nobody, true, Owner::Nobody, 0444,
-            { "setEthernet", "10.0.0.5", "8000" } },
+            { "setEthernet", "10.0.0.5", "8000" }, ZELKAMIS_ERR_NOT_SAVED },
         { "new file in a folder of another user", Owner::Root, false, Owner::Root, 0,
-            { "initialization", R"({"mode":"COM3"})" } },
+            { "initialization", R"({"mode":"COM3"})" }, ZELKAMIS_ERR_NOT_SAVED },
         { "initialization over a read-only file", Owner::Nobody, true, Owner::Nobody, 0444,
-            { "initialization", R"({"mode":"COM3"})" } },
+            { "initialization", R"({"mode":"COM3"})" }, ZELKAMIS_ERR_NOT_SAVED },
+        // Writable but not readable: the working directory's file must not stand in.
+        { "setter on a file that cannot be read", Owner::Nobody, true, Owner::Nobody, 0200,
+            { "setOther", "k", "v" }, ZELKAMIS_ERR_SETTINGS },
+        { "transaction on a file that cannot be read", Owner::Nobody, true, Owner::Nobody, 0200,
+            { "doTransaction", "{}" }, ZELKAMIS_ERR_NOT_CONFIGURED },
     };
+    writeFile(workDir + "/zelkamissetting.json", kWorkDirSettings);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        removeLogs(logDir);
         fs::remove(settingsFile());
         setOwnerAndMode(settingsDir, c.folderOwner, 0755);
         if (c.fileExists) {
@@ -117,13 +129,15 @@ TEST_F(ZelkamisSettingsSaveTest, SavesThatCannotHappenAreReportedAndChangeNothin
 
         const HelperRun run = runAsNobody(c.call);
         ASSERT_EQ(run.exitCode, 0) << run.output;
-        EXPECT_EQ(helperValue(run.output, c.call[0]), std::to_string(ZELKAMIS_ERR_NOT_SAVED));
+        EXPECT_EQ(helperValue(run.output, c.call[0]), std::to_string(c.expected));
 
         const FileState after = stateOf(settingsFile());
         EXPECT_EQ(after.content, before.content);
         EXPECT_EQ(after.mode, before.mode);
         EXPECT_EQ(namesIn(settingsDir).size(), c.fileExists ? 1u : 0u) << "nothing left beside it";
-        EXPECT_TRUE(namesIn(workDir).empty()) << "nothing written into the working directory";
+        EXPECT_EQ(namesIn(workDir), std::vector<std::string> { "zelkamissetting.json" });
+        EXPECT_EQ(readFile(workDir + "/zelkamissetting.json"), kWorkDirSettings)
+            << "nothing written into the working directory";
         EXPECT_NE(readLogs(logDir).find("打开配置文件(zelkamissetting.json)失败!"), std::string::npos);
     }
 }
@@ -164,7 +178,8 @@ TEST_F(ZelkamisSettingsSaveTest, SavesKeepTheModeAndTheOwnerOfTheFile)
 
 TEST_F(ZelkamisSettingsSaveTest, ANewFileIsCreatedWhereTheFolderAllows)
 {
-    const HelperRun run = runAsNobody({ "initialization", R"({"mode":"ETH","hostip":"10.0.0.5","port":8000})" });
+    const HelperRun run
+        = runAsNobody({ "initialization", R"({"mode":"ETH","hostip":"10.0.0.5","port":8000})" });
     ASSERT_EQ(run.exitCode, 0) << run.output;
     EXPECT_EQ(helperValue(run.output, "initialization"), "0");
     const FileState created = stateOf(settingsFile());

@@ -11,8 +11,11 @@
  * Settings. The communication parameters live in one JSON object in the file
  * "zelkamissetting.json" in the settings directory (setPath; until then the
  * directory of the library's own file). Every setter and every doTransaction reads
- * the file again; nothing is cached between calls. When the file cannot be opened
- * there, the one in the current directory is read instead; it is never written.
+ * the file again; nothing is cached between calls. Only when there is no such file
+ * (the file or its directory does not exist) is "zelkamissetting.json" in the current
+ * directory read instead; the library never writes that one. A settings file that
+ * exists but cannot be opened or read counts as no settings, whatever the current
+ * directory holds.
  * Keys:
  *   "mode"     "COM" and a port number (COM3), "ETH" or "BT": the link to the terminal
  *   "hostip"   dotted IPv4 address of the terminal ("ETH")
@@ -163,12 +166,15 @@ ZELKAMIS_API(int) doTransaction(const char* request, char* result);
 /* The same entry point as doTransaction under another name. */
 ZELKAMIS_API(int) doBusiness(const char* request, char* result);
 
-/* The setters change one part of the existing settings file and keep all other keys.
- * They never create the file: without a loadable one they return
- * ZELKAMIS_ERR_SETTINGS and write nothing. Each saves the whole document and returns
- * the result of that save: ZELKAMIS_OK, ZELKAMIS_ERR_NOT_SAVED or
- * ZELKAMIS_ERR_SETTINGS_TOO_LARGE, with the file unchanged on failure. A null text
- * argument is stored as the empty text. */
+/* The setters change one part of the loaded settings document and keep all other
+ * keys. They never start a document of their own: without a loadable one (see
+ * Settings) they return ZELKAMIS_ERR_SETTINGS and write nothing. Each saves the whole
+ * document into the settings directory and returns the result of that save:
+ * ZELKAMIS_OK, ZELKAMIS_ERR_NOT_SAVED or ZELKAMIS_ERR_SETTINGS_TOO_LARGE, with the
+ * file unchanged on failure. A document read from the current directory (there was no
+ * settings file) is thus saved as a new settings file in the settings directory; the
+ * current directory's file stays as it was. A null text argument is stored as the
+ * empty text. */
 
 /* "mode" := comName, which must begin with "COM" (COM3, COM12); the port number is
  * only read when a transaction runs.
