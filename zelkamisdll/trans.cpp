@@ -84,6 +84,10 @@ int exchangeOnSerial(int port, const std::string& device, const unsigned char* f
 
 int transactionTimeout(const Json::Value& settings)
 {
+    // A number too large for an int still asks for the longest wait.
+    const Json::Value& timeout = settings["timeout"];
+    if (timeout.isNumeric() && timeout.asDouble() > INT_MAX)
+        return kLongestWaitSeconds;
     const int seconds = getJsonInt(settings, "timeout");
     return seconds > 0 ? std::min(seconds, kLongestWaitSeconds) : kDefaultTimeoutSeconds;
 }
@@ -157,13 +161,16 @@ int exchangeMisData(const Json::Value& settings, const unsigned char* frame, int
         const DescriptorOwner socket(socketOpen(host.c_str(), port, timeoutSeconds), kNoSocket, closeSocket);
         if (socket.get() == kNoSocket)
             return ZELKAMIS_ERR_OPEN;
-        return exchangeOnSocket(socket.get(), frame, frameLength, receiveBuffer, receivedCount, timeoutSeconds);
+        return exchangeOnSocket(
+            socket.get(), frame, frameLength, receiveBuffer, receivedCount, timeoutSeconds);
     }
     if (mode == "BT") {
-        const DescriptorOwner socket(bluetoothOpen(getJsonString(settings, "mac").c_str()), kNoSocket, closeSocket);
+        const DescriptorOwner socket(
+            bluetoothOpen(getJsonString(settings, "mac").c_str()), kNoSocket, closeSocket);
         if (socket.get() == kNoSocket)
             return ZELKAMIS_ERR_OPEN;
-        return exchangeOnSocket(socket.get(), frame, frameLength, receiveBuffer, receivedCount, timeoutSeconds);
+        return exchangeOnSocket(
+            socket.get(), frame, frameLength, receiveBuffer, receivedCount, timeoutSeconds);
     }
     // Only a port the settings name is opened: another port may hold a printer or a scale.
     if (!isSerialMode(mode)) {

@@ -241,7 +241,9 @@ TEST_F(ZelkamisTransactionTest, TimeoutDefaultsToSixtySeconds)
 
 TEST_F(ZelkamisTransactionTest, VeryLongTimeoutsCountAsADay)
 {
-    for (const char* extra : { R"("timeout":4294967)", R"("timeout":4294968)", R"("timeout":2147483647)" }) {
+    for (const char* extra : { R"("timeout":4294967)", R"("timeout":4294968)", R"("timeout":2147483647)",
+             R"("timeout":2147483648)", R"("timeout":4294967296)", R"("timeout":18446744073709551616)",
+             R"("timeout":"99999999999")" }) {
         SCOPED_TRACE(extra);
         clearLogs();
         FakeTerminal fake({ sendFrame("{00}"), sendFrame("{}") });
@@ -266,7 +268,8 @@ TEST_F(ZelkamisTransactionTest, LinksThatCannotOpenGiveMinusThree)
             "unknown \"mode\" ETHX in the settings, no link opened" },
         { R"({"hostip":"127.0.0.1","port":1,"device":"/dev/no-such-tty"})",
             "no \"mode\" in the settings, no link opened" },
-        { R"({"mode":"COM","device":"/dev/no-such-tty"})", "unknown \"mode\" COM in the settings, no link opened" },
+        { R"({"mode":"COM","device":"/dev/no-such-tty"})",
+            "unknown \"mode\" COM in the settings, no link opened" },
         { R"({"mode":"COM987"})", "com=987, baud=9600, timeout=2" },
         { R"({"mode":"BT","mac":"00:11:22:33:44:55"})", "bluetoothOpen, mac=00:11:22:33:44:55" },
     };

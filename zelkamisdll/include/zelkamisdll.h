@@ -25,7 +25,7 @@
  *              for its port number (/dev/ttyUSB<n>, /dev/ttyACM<n>, /dev/ttyS<n>)
  *   "charset"  "gbk": the caller's request and answer are GB18030 text; otherwise UTF-8
  *   "timeout"  seconds for the connect and for the answer; 0, negative or missing
- *              means 60, more than 86400 (a day) means 86400
+ *              means 60, more than 86400 (a day), however large, means 86400
  * A file or a document larger than ZELKAMIS_MAX_SETTINGS_BYTES, JSON nested deeper
  * than 64 levels, or anything but an object counts as no settings.
  *
@@ -33,6 +33,11 @@
  * rewrites it in place where only the file is; the file keeps its mode and owner and
  * a symbolic link stays a link. A save that cannot happen (the file or, for a new
  * file, its folder is not writable) is reported and leaves the file unchanged.
+ *
+ * Notices. When the settings file cannot be opened, read or saved, the library
+ * writes a notice to the log (when it is on) and one line
+ * "zelkamisdll: <caption>: <text>" to the process's standard error; it never waits
+ * for an answer.
  *
  * Log. While a log directory is set (setLogPath) every call appends entries to
  * "dllLog<yyyymmdd>.txt" there (in the system's temporary directory when that file
