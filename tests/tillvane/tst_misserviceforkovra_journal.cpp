@@ -5,6 +5,7 @@
 #include "misserviceforkovra.h"
 #include "transactionjournal.h"
 
+#include <QDateTime>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -52,7 +53,9 @@ protected:
 TEST_F(KovraJournalTest, StartedTransactionsAreRecordedUnderTheirTraceNumber)
 {
     setup.scriptResult(-3, "连接失败");
+    const qint64 before = QDateTime::currentMSecsSinceEpoch();
     HttpResponse failed = post("/pay/", payment);
+    const qint64 after = QDateTime::currentMSecsSinceEpoch();
     HttpResponse missing = post("/pay/", R"({"misTraceNo":"000124"})");
     ASSERT_EQ(missing.body(), R"({"code":"01","msg":"缺少amount字段"})");
 
@@ -64,6 +67,10 @@ TEST_F(KovraJournalTest, StartedTransactionsAreRecordedUnderTheirTraceNumber)
     EXPECT_EQ(recorded.first().state, TransactionState::answered);
     EXPECT_EQ(recorded.first().code, -3);
     EXPECT_EQ(recorded.first().answer, failed.body());
+    EXPECT_GE(recorded.first().startedMs, before);
+    ASSERT_TRUE(recorded.first().finishedMs.has_value());
+    EXPECT_GE(*recorded.first().finishedMs, recorded.first().startedMs);
+    EXPECT_LE(*recorded.first().finishedMs, after);
 
     post("/confirm/", "{}");
     EXPECT_TRUE(rows().first().order.isNull()) << "an operation without trace number has no order";
