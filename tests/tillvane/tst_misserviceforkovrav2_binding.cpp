@@ -118,6 +118,28 @@ TEST_F(V2BindingTest, HandsTheConfiguredLinkToTheLibrary)
     }
 }
 
+TEST_F(V2BindingTest, PathsUnderAFolderWithChineseCharactersReachTheLibraryAsUtf8Bytes)
+{
+    V2ProgramFolder chineseFolder(QStringLiteral("收银台"));
+    ASSERT_TRUE(chineseFolder.isValid());
+    ZelkamisRecorderHandle recorder(
+        chineseFolder.installLibrary(RECORDER_LIBRARY, QStringLiteral("动态库/librecorder.so")));
+    ASSERT_TRUE(recorder.isLoaded());
+    // The settings file as written by hand, in UTF-8.
+    chineseFolder.writeCommunicationConfig(
+        { { "DllNameV2", "./动态库/librecorder.so" }, { "CommunityType", "0" }, { "ComNo", "4" },
+            { "ComDevice", chineseFolder.filePath(QStringLiteral("终端")) } });
+
+    MisServiceForKovraV2 service(chineseFolder.path());
+
+    const std::string folder = chineseFolder.path().toStdString();
+    ASSERT_NE(folder.find(u8"/收银台-"), std::string::npos);
+    const std::vector<std::string> expected { "getVersion()", "setPath(" + folder + u8"/动态库/)",
+        "setLogPath(" + folder + "/logs/)", "setCharset(utf-8)", "setCOM(COM4)",
+        "setOther(device," + folder + u8"/终端)", "setTimeout(180)" };
+    EXPECT_EQ(recorder.callBytes(), expected);
+}
+
 TEST_F(V2BindingTest, FindsTheLibraryByEveryFormOfItsName)
 {
     struct Case {

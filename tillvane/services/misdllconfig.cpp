@@ -21,6 +21,10 @@ const char kDllFileKey[] = "DllName";
 const char kBtMacKey[] = "btMac";
 const char kDllFile2Key[] = "DllNameV2";
 const char kComDeviceKey[] = "ComDevice";
+// The file is read and written as UTF-8, as a text editor on the system writes
+// it, so a path edited by hand keeps its Chinese characters; the escapes
+// (\x6536) that files from before hold read the same.
+const char kFileCodec[] = "UTF-8";
 }
 
 MisDllConfig::MisDllConfig()
@@ -62,6 +66,7 @@ bool MisDllConfig::loadFrom(const QString& path)
 
     m_loaded = true;
     QSettings settings(path, QSettings::IniFormat);
+    settings.setIniCodec(kFileCodec);
     settings.beginGroup(kGroup);
     m_commuMode = settings.value(kCommuModeKey, 1).toInt();
     m_timout = settings.value(kTimeoutKey, 180).toInt();
@@ -99,6 +104,7 @@ QVector<MisDllConfig::KeyValue> MisDllConfig::keyValues() const
 void MisDllConfig::write(const QVector<KeyValue>& values) const
 {
     QSettings settings(m_filePath, QSettings::IniFormat);
+    settings.setIniCodec(kFileCodec);
     settings.beginGroup(kGroup);
     for (const KeyValue& value : values)
         settings.setValue(QLatin1String(value.first), value.second);

@@ -16,8 +16,8 @@ void writeFile(const QString& path, const QByteArray& content)
 
 } // namespace
 
-V2ProgramFolder::V2ProgramFolder()
-    : m_dir(QDir::temp().filePath(QStringLiteral("tillvane-v2-XXXXXX")))
+V2ProgramFolder::V2ProgramFolder(const QString& namePrefix)
+    : m_dir(QDir::temp().filePath(namePrefix + QStringLiteral("-XXXXXX")))
 {
 }
 

@@ -10,7 +10,8 @@
 class V2ProgramFolder
 {
 public:
-    V2ProgramFolder();
+    // A new folder in the system's temporary folder, its name starting with namePrefix.
+    explicit V2ProgramFolder(const QString& namePrefix = QStringLiteral("tillvane-v2"));
 
     bool isValid() const;
     QString path() const;

@@ -1,5 +1,7 @@
 #include "zelkamisrecorderhandle.h"
 
+#include <sstream>
+
 ZelkamisRecorderHandle::ZelkamisRecorderHandle(const QString& libraryPath)
     : m_library(libraryPath)
 {
@@ -13,8 +15,20 @@ bool ZelkamisRecorderHandle::isLoaded() const
 
 QStringList ZelkamisRecorderHandle::calls() const
 {
+    QStringList texts;
+    for (const std::string& call : callBytes())
+        texts << QString::fromStdString(call);
+    return texts;
+}
+
+std::vector<std::string> ZelkamisRecorderHandle::callBytes() const
+{
     const auto recorderCalls = entry<const char* (*)()>("recorderCalls");
-    return QString::fromUtf8(recorderCalls()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    std::vector<std::string> lines;
+    std::istringstream record(recorderCalls());
+    for (std::string line; std::getline(record, line);)
+        lines.push_back(line);
+    return lines;
 }
 
 void ZelkamisRecorderHandle::clear()

@@ -4,6 +4,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <string>
+#include <vector>
+
 // The test's side of a recording library file: loads the same file the service
 // under test loads (so both see one record) and reads or steers it.
 class ZelkamisRecorderHandle
@@ -14,6 +17,8 @@ public:
     bool isLoaded() const;
     // Every call so far, as "name(arguments)".
     QStringList calls() const;
+    // The same with the arguments' bytes as the library received them.
+    std::vector<std::string> callBytes() const;
     void clear();
     void setResult(const char* exportName, int code);
     void setTransactionDelayMs(int ms);
