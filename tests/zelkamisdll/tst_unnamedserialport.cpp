@@ -1,6 +1,6 @@
 // Settings that name no serial port never open one. The test gives the library a view
 // of the machine in which the first serial port, /dev/ttyS0, is a pseudo-terminal of
-// the test's own, and watches what arrives on it.
+// the test's own, and watches who opens it and what arrives on it.
 #include "faketerminal.h"
 #include "helperprocess.h"
 #include "ptypair.h"
@@ -10,15 +10,43 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/inotify.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
+#include <stdexcept>
 #include <string>
 
 namespace
 {
 
 constexpr char kFirstSerialPort[] = "/dev/ttyS0";
+
+// Notes every open of a file from now on, through any path or mount that leads to it.
+class OpenWatch
+{
+public:
+    explicit OpenWatch(const std::string& path)
+        : fd_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC))
+    {
+        if (fd_ < 0 || inotify_add_watch(fd_, path.c_str(), IN_OPEN) < 0)
+            throw std::runtime_error("cannot watch " + path);
+    }
+    ~OpenWatch() { close(fd_); }
+    OpenWatch(const OpenWatch&) = delete;
+    OpenWatch& operator=(const OpenWatch&) = delete;
+
+    // Whether the file was opened since the watch began; the events are queued as the
+    // opens happen, so nothing needs to be waited for.
+    bool opened() const
+    {
+        alignas(inotify_event) char events[4096];
+        return read(fd_, events, sizeof events) > 0;
+    }
+
+private:
+    int fd_;
+};
 
 class ZelkamisUnnamedSerialPortTest : public ::testing::Test
 {
@@ -53,7 +81,7 @@ protected:
     const std::string slaveMountPoint = dir.file("slave");
 };
 
-TEST_F(ZelkamisUnnamedSerialPortTest, ModesWithoutAPortWriteNothingToTheFirstPort)
+TEST_F(ZelkamisUnnamedSerialPortTest, ModesWithoutAPortNeverOpenTheFirstPort)
 {
     const struct {
         const char* settings;
@@ -66,20 +94,24 @@ TEST_F(ZelkamisUnnamedSerialPortTest, ModesWithoutAPortWriteNothingToTheFirstPor
     for (const auto& c : cases) {
         SCOPED_TRACE(c.settings);
         removeLogs(dir.path());
+        const OpenWatch watch(pty.device());
         const HelperRun run = transactionWith(c.settings);
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(helperValue(run.output, "doTransaction"), std::to_string(ZELKAMIS_ERR_OPEN));
         EXPECT_NE(readLogs(dir.path()).find(c.logged), std::string::npos) << readLogs(dir.path());
+        EXPECT_FALSE(watch.opened()) << "the port may not be opened";
         EXPECT_EQ(pty.receive(1, 100), "") << "nothing may reach the port";
     }
 }
 
-// The same view with a mode that names the port: the handshake reaches it, so the
-// view is what the test says it is.
+// The same view with a mode that names the port: the port is opened and the handshake
+// reaches it, so the view and the watch are what the test says they are.
 TEST_F(ZelkamisUnnamedSerialPortTest, ANamedPortIsOpened)
 {
+    const OpenWatch watch(pty.device());
     const HelperRun run = transactionWith(R"({"mode":"COM0","timeout":1})");
     ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_TRUE(watch.opened());
     EXPECT_EQ(helperValue(run.output, "doTransaction"), std::to_string(ZELKAMIS_ERR_RECEIVE));
     EXPECT_EQ(pty.receive(9, 1000), frameBytes("{99}"));
 }
