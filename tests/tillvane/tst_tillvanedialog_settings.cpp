@@ -1,8 +1,10 @@
 // The settings window's form: what it loads, what it saves and when.
 #include "dialogfixture.h"
-#include "privateprogramcopy.h"
 #include "logmessagehandler.h"
+#include "loopbackclient.h"
 #include "modalboxanswerer.h"
+#include "privateprogramcopy.h"
+#include "responseparts.h"
 #include "savelogsetting.h"
 
 #include <QCheckBox>
@@ -11,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QToolButton>
 
@@ -297,4 +300,40 @@ TEST_F(DialogSettings, AllowedOriginsFieldIsLoadedAndSavedWithTheServiceSettings
     field->clear();
     child<QToolButton>("btn_save")->click();
     EXPECT_FALSE(iniValue(serverIni, "HTTP_INFO", "AllowedOrigins").isValid());
+}
+
+TEST_F(DialogSettings, TheRunningServiceFollowsTheSavedAllowedOriginsAtOnce)
+{
+    const quint16 port = writeBothSettingsFiles();
+    buildDialog();
+    child<QPushButton>("btn_start")->click();
+    ASSERT_TRUE(child<QPushButton>("btn_start")->property("isListening").toBool());
+    const auto answerTo = [port](const QByteArray& origin) {
+        LoopbackClient client(port);
+        client.send("GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nOrigin: " + origin + "\r\n\r\n");
+        return ResponseParts::parse(client.readResponse());
+    };
+    const QByteArray listed = "https://pos.shop.test";
+    const QByteArray unlisted = "https://elsewhere.test";
+
+    const struct {
+        const char* field; // saved before the requests
+        bool unlistedServed;
+    } rounds[] = { { "https://pos.shop.test, http://b.test:81", false }, { "", true } };
+    for (const auto& round : rounds) {
+        child<QLineEdit>("ed_allowedOrigins")->setText(QString::fromLatin1(round.field));
+        child<QToolButton>("btn_save")->click();
+
+        const ResponseParts fromListed = answerTo(listed);
+        EXPECT_EQ(fromListed.statusLine, "HTTP/1.1 200 OK") << round.field;
+        EXPECT_EQ(fromListed.body, "hello world.") << round.field;
+        const ResponseParts fromUnlisted = answerTo(unlisted);
+        if (round.unlistedServed) {
+            EXPECT_EQ(fromUnlisted.statusLine, "HTTP/1.1 200 OK") << round.field;
+            EXPECT_EQ(fromUnlisted.body, "hello world.") << round.field;
+        } else {
+            EXPECT_EQ(fromUnlisted.statusLine, "HTTP/1.1 403 Forbidden") << round.field;
+            EXPECT_TRUE(fromUnlisted.body.contains(R"("code":"01")")) << fromUnlisted.body.toStdString();
+        }
+    }
 }
