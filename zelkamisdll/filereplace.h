@@ -5,7 +5,9 @@
 // Replaces the whole content of the file at path, or creates it, keeping what the
 // operating system knows about it: a symbolic link stays a link and its target is
 // written, an existing file keeps its mode and owner, and a file the caller may not
-// write is refused even where its folder would allow replacing it.
+// write is refused even where its folder would allow replacing it. On Windows the
+// mode and owner are the file's attributes and access rules, and a read-only file is
+// one the caller may not write.
 //
 // When the folder is writable the content goes to a temporary file beside the target,
 // which is flushed and renamed over it, so a crash leaves the old or the new content.

@@ -1,5 +1,7 @@
 // The settings file and the daily log of the DLL on Windows: the folder rules with
-// either separator, the setters, the local date in the log's name and lines.
+// either separator, the setters, saving over files in each state, the local date in
+// the log's name and lines.
+#include "support/savesituation.h"
 #include "support/windowslibraryfixture.h"
 
 #include "zelkamisdll.h"
@@ -35,7 +37,8 @@ TEST_F(WindowsFiles, LogLinesCarryTheLocalTimeAndTheUnit)
     const std::string log = logs();
     ASSERT_FALSE(log.empty()) << "no dllLog" << today() << ".txt in " << dir();
     // [yyyy-mm-dd hh:mm:ss][unit:line] text, a text file's line
-    const std::regex line(R"(\[(\d{4})-(\d{2})-(\d{2}) \d{2}:\d{2}:\d{2}\]\[zelkamisdll:\d+\] 2\.1\.0\.0\r?\n)");
+    const std::regex line(
+        R"(\[(\d{4})-(\d{2})-(\d{2}) \d{2}:\d{2}:\d{2}\]\[zelkamisdll:\d+\] 2\.1\.0\.0\r?\n)");
     std::smatch match;
     ASSERT_TRUE(std::regex_search(log, match, line)) << log;
     EXPECT_EQ(match[1].str() + match[2].str() + match[3].str(), today());
@@ -66,5 +69,40 @@ TEST_F(WindowsFiles, SettingsFolderWithATrailingBackslash)
     // The path the library logs has one separator before the name.
     EXPECT_TRUE(logged("] " + dir() + "\\zelkamissetting.json")) << logs();
 }
+
+struct SaveCase {
+    SaveSituation situation;
+    int result;
+};
+
+class WindowsSettingsSave : public WindowsLibraryFixture, public ::testing::WithParamInterface<SaveCase>
+{
+};
+
+// A setter saves the whole document or, refused, leaves the file as it was; either
+// way nothing is left beside it.
+TEST_P(WindowsSettingsSave, SavesTheWholeDocumentOrNothing)
+{
+    setLogPath("");
+    ASSERT_EQ(initialization(R"({"mode":"ETH","hostip":"10.0.0.5","port":8000})"), ZELKAMIS_OK);
+    const std::string before = readFile(settingsPath());
+    ArrangedSave arranged(GetParam().situation, dir(), "zelkamissetting.json");
+    if (!arranged.skipReason().empty())
+        GTEST_SKIP() << arranged.skipReason();
+
+    const std::string shopName(60000, 'n');
+    EXPECT_EQ(setOther("shopName", shopName.c_str()), GetParam().result);
+    const std::string saved
+        = R"({"hostip":"10.0.0.5","mode":"ETH","port":8000,"shopName":")" + shopName + "\"}\n";
+    EXPECT_EQ(readFile(arranged.contentPath()), GetParam().result == ZELKAMIS_OK ? saved : before);
+    arranged.expectFolderKept();
+}
+
+INSTANTIATE_TEST_SUITE_P(Situations, WindowsSettingsSave,
+    ::testing::Values(SaveCase { SaveSituation::Plain, ZELKAMIS_OK },
+        SaveCase { SaveSituation::ReadOnlyFile, ZELKAMIS_ERR_NOT_SAVED },
+        SaveCase { SaveSituation::FolderTakesNoNewFiles, ZELKAMIS_OK },
+        SaveCase { SaveSituation::ThroughSymbolicLink, ZELKAMIS_OK }),
+    [](const ::testing::TestParamInfo<SaveCase>& info) { return nameOf(info.param.situation); });
 
 } // namespace

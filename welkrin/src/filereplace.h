@@ -10,9 +10,10 @@ extern "C" {
 #endif
 
 /* Replaces the content of the file at path with data, or creates it (private to its
- * owner). A symbolic link stays a link and the file it names is written; an existing
- * file keeps its mode and owner; a file the caller may not write is refused even
- * where its folder would allow replacing it.
+ * owner; on Windows with the access rules its folder gives). A symbolic link stays a
+ * link and the file it names is written; an existing file keeps its mode and owner
+ * (on Windows its attributes and access rules); a file the caller may not write, a
+ * read-only one included, is refused even where its folder would allow replacing it.
  *
  * When the folder is writable the data goes to a temporary file beside the target,
  * which is flushed and renamed over it, so a crash leaves the old or the new content.
