@@ -5,8 +5,9 @@
 #
 # WINDOWS_DIR/ARCH is each architecture's build folder; WINDOWS_DIR/bin/ARCH
 # receives the DLLs and import libraries, and WINDOWS_DIR holds the zip
-# tillvane-libraries-VERSION-windows.zip. The x86_64 build's tests run under
-# Wine against the native build's terminal-sim; its Wine prefix is set up here.
+# tillvane-libraries-VERSION-windows.zip, whose content is checked. The x86_64
+# build's tests run under Wine against the native build's terminal-sim; its Wine
+# prefix is set up here.
 set -euo pipefail
 
 ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
@@ -56,4 +57,5 @@ cp "$ROOT/docs/windows-libraries.txt" "$stage/README.txt"
 zip="$WINDOWS_DIR/tillvane-libraries-$version-windows.zip"
 rm -f "$zip"
 (cd "$WINDOWS_DIR/package" && zip -q -r -X "$zip" "$(basename "$stage")")
+bash "$ROOT/scripts/check-windows-package.sh" "$zip"
 echo "windows: $zip"
