@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the build, the tests and the program need.
+# Installs the Debian packages the build, the tests and the program need, and
+# fetches the sources that the Windows build cross-compiles into their cache.
 # Idempotent: apt-get runs only when something is missing, and `apt-get update`
 # only right before such an install.
 set -euo pipefail
@@ -33,3 +34,6 @@ if ((${#missing[@]})); then
   $SUDO apt-get update -q
   $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
 fi
+
+# The sources that the Windows build cross-compiles, fetched into their cache once.
+bash "$(dirname "${BASH_SOURCE[0]}")/windows-deps.sh" --fetch

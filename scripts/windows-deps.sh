@@ -3,6 +3,7 @@
 # nettle) for Windows, from the Debian source packages of this system's release.
 #
 #   scripts/windows-deps.sh ARCH...     ARCH: x86_64 or i686
+#   scripts/windows-deps.sh --fetch     only fetch the sources into the cache
 #
 # Each ARCH gets a static-library prefix at $CACHE/ARCH (printed, one line per
 # ARCH). Sources are fetched once with `apt-get source` through a private source
@@ -57,33 +58,49 @@ installed_source() {
   dpkg-query -W -f='${source:Package} ${source:Version}' "$binary"
 }
 
-# Unpacks the source package into $CACHE/sources/NAME-VERSION (once).
+# Reads the source package lists, at most once a run: only a run that has
+# something to fetch needs them, and then as the archive has them now.
+LISTS_READ=""
+read_source_lists() {
+  [ -z "$LISTS_READ" ] || return 0
+  write_source_list
+  log "reading the source package lists"
+  apt-get "${APT_OPTIONS[@]}" -q update >&2
+  LISTS_READ=1
+}
+
+# Unpacks the source of NAME into SOURCE_DIR, $CACHE/sources/NAME-VERSION for the
+# VERSION this system has installed (once; later runs reuse it). That version's
+# source is fetched; when the archive has stopped offering it, the one it offers
+# now stands in for it (its debian/changelog tells which).
 fetch_source() {
   local name version
   read -r name version <<<"$(installed_source "$1")"
-  local dir="$CACHE/sources/$name-$version"
-  if [ -f "$dir/.unpacked" ]; then
-    echo "$dir"
-    return
-  fi
-  if [ ! -f "$APT_DIR/.updated" ]; then
-    write_source_list
-    log "reading the source package lists"
-    apt-get "${APT_OPTIONS[@]}" -q update >&2
-    touch "$APT_DIR/.updated"
-  fi
+  SOURCE_DIR="$CACHE/sources/$name-$version"
+  [ -f "$SOURCE_DIR/.unpacked" ] && return 0
+  read_source_lists
   local work="$CACHE/sources/.fetch-$name"
-  rm -rf "$work" "$dir"
+  rm -rf "$work" "$SOURCE_DIR"
   mkdir -p "$work"
   log "fetching the source of $name $version"
-  (cd "$work" && apt-get "${APT_OPTIONS[@]}" -q source "$name=$version" >&2)
+  if ! (cd "$work" && apt-get "${APT_OPTIONS[@]}" -q source "$name=$version" >&2); then
+    log "the archive no longer offers $name $version; fetching the version it offers"
+    rm -rf "$work"
+    mkdir -p "$work"
+    (cd "$work" && apt-get "${APT_OPTIONS[@]}" -q source "$name" >&2) || {
+      log "no source of $name could be fetched"
+      exit 1
+    }
+  fi
   local unpacked
   unpacked="$(find "$work" -mindepth 1 -maxdepth 1 -type d | head -n 1)"
-  [ -n "$unpacked" ] || { log "no source of $name unpacked"; exit 1; }
-  mv "$unpacked" "$dir"
+  [ -n "$unpacked" ] || {
+    log "no source of $name unpacked"
+    exit 1
+  }
+  mv "$unpacked" "$SOURCE_DIR"
   rm -rf "$work"
-  touch "$dir/.unpacked"
-  echo "$dir"
+  touch "$SOURCE_DIR/.unpacked"
 }
 
 cmake_build() {
@@ -147,22 +164,26 @@ build_prefix() {
   fi
   rm -rf "$prefix"
   mkdir -p "$prefix"
-  local source
   for name in "${PACKAGES[@]}"; do
-    source="$(fetch_source "$name")" || exit 1
-    log "building $(basename "$source") for $arch"
-    "build_$name" "$arch" "$source" "$prefix"
+    fetch_source "$name"
+    log "building $name $(dpkg-parsechangelog -l "$SOURCE_DIR/debian/changelog" -S Version) for $arch"
+    "build_$name" "$arch" "$SOURCE_DIR" "$prefix"
   done
   echo "$want" >"$prefix/.built"
   echo "$prefix"
 }
 
 if [ "$#" -eq 0 ]; then
-  echo "usage: $0 x86_64|i686..." >&2
+  echo "usage: $0 --fetch | x86_64|i686..." >&2
   exit 2
 fi
 for arch in "$@"; do
   case "$arch" in
+    --fetch)
+      for name in "${PACKAGES[@]}"; do
+        fetch_source "$name"
+      done
+      ;;
     x86_64 | i686) build_prefix "$arch" ;;
     *)
       echo "unknown architecture: $arch" >&2
