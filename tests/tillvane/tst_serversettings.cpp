@@ -13,7 +13,7 @@ struct LoadCase
     const char* name;
     const char* iniContent; // nullptr: no file
     bool loaded;
-    quint16 port;
+    int port; // as the file has it: out of range too, never wrapped
     bool startWithOS;
     int timeOut;
 };
@@ -44,17 +44,16 @@ TEST_P(ServerSettingsLoadTest, ReadsTheFileIntoValues)
     EXPECT_EQ(settings.hostAddress(), QHostAddress(QHostAddress::LocalHost));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    IniContents, ServerSettingsLoadTest,
-    ::testing::Values(
-        LoadCase{"NoFile", nullptr, false, 8888, true, 180},
-        LoadCase{"SectionOnly", "[HTTP_INFO]\n", true, 8888, true, 180},
-        LoadCase{"EveryKey", "[HTTP_INFO]\nStartWithOS=false\nPort=9100\nTimeOut=30\nHostIp=127.0.0.1\n", true, 9100,
-                 false, 30},
-        LoadCase{"LettersForNumbers", "[HTTP_INFO]\nPort=abc\nTimeOut=x1\n", true, 0, true, 0},
-        LoadCase{"PortAbove16Bits", "[HTTP_INFO]\nPort=70000\n", true, 4464, true, 180},
-        LoadCase{"ForeignHostIp", "[HTTP_INFO]\nHostIp=192.168.1.5\nPort=9200\n", true, 9200, true, 180},
-        LoadCase{"OtherSectionOnly", "[SYS]\nPort=9300\n", true, 8888, true, 180}),
+INSTANTIATE_TEST_SUITE_P(IniContents, ServerSettingsLoadTest,
+    ::testing::Values(LoadCase { "NoFile", nullptr, false, 8888, true, 180 },
+        LoadCase { "SectionOnly", "[HTTP_INFO]\n", true, 8888, true, 180 },
+        LoadCase { "EveryKey", "[HTTP_INFO]\nStartWithOS=false\nPort=9100\nTimeOut=30\nHostIp=127.0.0.1\n",
+            true, 9100, false, 30 },
+        LoadCase { "LettersForNumbers", "[HTTP_INFO]\nPort=abc\nTimeOut=x1\n", true, 0, true, 0 },
+        LoadCase { "PortAbove16Bits", "[HTTP_INFO]\nPort=70000\n", true, 70000, true, 180 },
+        LoadCase { "NegativePort", "[HTTP_INFO]\nPort=-1\n", true, -1, true, 180 },
+        LoadCase { "ForeignHostIp", "[HTTP_INFO]\nHostIp=192.168.1.5\nPort=9200\n", true, 9200, true, 180 },
+        LoadCase { "OtherSectionOnly", "[SYS]\nPort=9300\n", true, 8888, true, 180 }),
     [](const ::testing::TestParamInfo<LoadCase>& info) { return std::string(info.param.name); });
 
 class ServerSettingsSaveTest : public ::testing::Test

@@ -80,16 +80,19 @@ TEST_F(DialogWindow, StartUpThatCannotListenShowsTheWindowEvenWithATray)
     const struct {
         const char* name;
         bool occupied;
-        bool zeroInFile;
+        const char* portInFile; // nullptr: the free port written
         const char* reason;
     } cases[] = {
-        {"port in use", true, false, "占用"},
-        {"port 0 in the file", false, true, "无效"},
+        { "port in use", true, nullptr, "占用" },
+        { "port 0 in the file", false, "0", "端口0无效" },
+        { "port 70000 in the file", false, "70000", "端口70000无效" },
+        { "port -1 in the file", false, "-1", "端口-1无效" },
+        { "letters for the port in the file", false, "80a", "端口0无效" },
     };
     for (const auto& c : cases) {
         const quint16 port = writeBothSettingsFiles();
-        if (c.zeroInFile)
-            writeIni("server.ini", "HTTP_INFO", {{"Port", 0}});
+        if (c.portInFile)
+            writeIni("server.ini", "HTTP_INFO", { { "Port", c.portInFile } });
         QTcpServer occupier;
         if (c.occupied) {
             ASSERT_TRUE(occupier.listen(QHostAddress::LocalHost, port));

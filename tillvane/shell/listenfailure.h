@@ -9,5 +9,5 @@
 // otherwise the system's own description (systemText).
 QString listenFailureText(quint16 port, QAbstractSocket::SocketError error, const QString& systemText);
 
-// The same for a port the service never listens on (see isServicePort).
+// The same for a port the service never listens on (see servicePort).
 QString invalidServicePortText(int port);

@@ -6,7 +6,8 @@
 #include <QFile>
 #include <QSettings>
 
-namespace {
+namespace
+{
 const char kGroup[] = "HTTP_INFO";
 const char kStartWithOSKey[] = "StartWithOS";
 const char kPortKey[] = "Port";
@@ -37,7 +38,7 @@ bool ServerSettings::load(const QString& name)
     QSettings settings(m_filePath, QSettings::IniFormat);
     settings.beginGroup(kGroup);
     m_startWithOS = settings.value(kStartWithOSKey, true).toBool();
-    m_port = static_cast<quint16>(settings.value(kPortKey, 8888).toInt());
+    m_port = settings.value(kPortKey, 8888).toInt();
     m_timeOut = settings.value("TimeOut", 180).toInt();
     m_allowedHosts = listValue(settings.value(kAllowedHostsKey));
     m_allowedOrigins = listValue(settings.value(kAllowedOriginsKey));
@@ -54,7 +55,7 @@ void ServerSettings::save()
     QSettings settings(m_filePath, QSettings::IniFormat);
     settings.beginGroup(kGroup);
     if (everyKey || m_port != m_savedPort)
-        settings.setValue(kPortKey, int(m_port));
+        settings.setValue(kPortKey, m_port);
     if (everyKey || m_startWithOS != m_savedStartWithOS)
         settings.setValue(kStartWithOSKey, m_startWithOS);
     if (everyKey || m_allowedOrigins != m_savedAllowedOrigins) {
@@ -76,7 +77,7 @@ QHostAddress ServerSettings::hostAddress() const
     return QHostAddress(QHostAddress::LocalHost);
 }
 
-quint16 ServerSettings::port() const
+int ServerSettings::port() const
 {
     return m_port;
 }
@@ -114,6 +115,11 @@ QStringList ServerSettings::allowedOrigins() const
 void ServerSettings::setAllowedOrigins(const QStringList& origins)
 {
     m_allowedOrigins = origins;
+}
+
+RequestPolicy ServerSettings::requestPolicy() const
+{
+    return RequestPolicy(m_allowedHosts, m_allowedOrigins);
 }
 
 QStringList ServerSettings::splitList(const QString& text)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "requestpolicy.h"
+
 #include <QHostAddress>
 #include <QString>
 #include <QStringList>
@@ -28,7 +30,9 @@ public:
     // Always the loopback address: the file's "HostIp" is not used.
     QHostAddress hostAddress() const;
 
-    quint16 port() const;
+    // The number as the file holds it, also one outside the range the service
+    // listens on (see servicePort), so that it is refused rather than wrapped.
+    int port() const;
     void setPort(quint16 port);
 
     bool startWithOS() const;
@@ -42,6 +46,9 @@ public:
     QStringList allowedOrigins() const;
     void setAllowedOrigins(const QStringList& origins);
 
+    // What the server lets through: the allowed hosts and origins above.
+    RequestPolicy requestPolicy() const;
+
     // Entries of a comma-separated list, without blanks around them; empty
     // entries are dropped.
     static QStringList splitList(const QString& text);
@@ -52,7 +59,7 @@ public:
     QString filePath() const;
 
 private:
-    quint16 m_port = 8888;
+    int m_port = 8888;
     bool m_startWithOS = true;
     int m_timeOut = 180;
     QStringList m_allowedHosts;
@@ -60,7 +67,7 @@ private:
     bool m_loaded = false;
     QString m_filePath;
     // The values as loaded or last written.
-    quint16 m_savedPort = m_port;
+    int m_savedPort = m_port;
     bool m_savedStartWithOS = m_startWithOS;
     QStringList m_savedAllowedOrigins;
 };

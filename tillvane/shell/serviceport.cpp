@@ -1,22 +1,25 @@
 #include "serviceport.h"
 
-namespace {
+namespace
+{
 constexpr int kLowestPort = 1;
 constexpr int kHighestPort = 65535;
 }
 
-bool isServicePort(int port)
+std::optional<quint16> servicePort(int port)
 {
-    return port >= kLowestPort && port <= kHighestPort;
+    if (port < kLowestPort || port > kHighestPort)
+        return std::nullopt;
+    return static_cast<quint16>(port);
 }
 
 std::optional<quint16> servicePortFromText(const QString& text)
 {
     bool isNumber = false;
     const int port = text.trimmed().toInt(&isNumber);
-    if (!isNumber || !isServicePort(port))
+    if (!isNumber)
         return std::nullopt;
-    return static_cast<quint16>(port);
+    return servicePort(port);
 }
 
 QString servicePortRangeMessage()

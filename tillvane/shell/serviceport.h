@@ -5,8 +5,9 @@
 #include <optional>
 
 // The service listens on a TCP port of 1 to 65535; port 0 would make the
-// system pick any free port, where no shop software looks.
-bool isServicePort(int port);
+// system pick any free port, where no shop software looks. port narrowed to
+// the type the server listens with, or nothing when it is outside that range.
+std::optional<quint16> servicePort(int port);
 
 // The port typed into the window, or nothing when the text (trimmed) is not a
 // number in that range.

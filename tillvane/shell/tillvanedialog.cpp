@@ -6,7 +6,6 @@
 #include "connectiontest.h"
 #include "listenfailure.h"
 #include "paymentservicenotice.h"
-#include "requestpolicy.h"
 #include "savelogsetting.h"
 #include "serviceaddress.h"
 #include "serviceport.h"
@@ -225,7 +224,7 @@ void TillvaneDialog::setActived(QWidget* w, bool on)
 
 void TillvaneDialog::applyRequestPolicy()
 {
-    manager->setRequestPolicy(RequestPolicy(settings.allowedHosts(), settings.allowedOrigins()));
+    manager->setRequestPolicy(settings.requestPolicy());
 }
 
 void TillvaneDialog::refreshComPortList()
@@ -245,20 +244,28 @@ void TillvaneDialog::on_btn_start_clicked()
         server.close();
         ui->lab_address->clear();
         qDebug() << "listen service is stoped. port:" << settings.port();
-    } else if (!isServicePort(settings.port())) {
-        qDebug() << "listen " << settings.port() << " failed";
-        showListenFailure(invalidServicePortText(settings.port()));
-    } else if (server.listen(settings.hostAddress(), settings.port())) {
-        qDebug() << "listen on " << settings.port();
-        ui->btn_start->setText(QStringLiteral("停止服务"));
-        ui->btn_start->setProperty(listeningProperty, true);
-        ui->lab_address->setText(serviceAddress(settings.port()));
-        ui->widget->setProperty(activedProperty, true);
     } else {
-        qDebug() << "listen " << settings.port() << " failed";
-        showListenFailure(listenFailureText(settings.port(), server.serverError(), server.errorString()));
+        startListening();
     }
     repolish(ui->widget);
+}
+
+void TillvaneDialog::startListening()
+{
+    const std::optional<quint16> port = servicePort(settings.port());
+    if (!port) {
+        qDebug() << "listen " << settings.port() << " failed";
+        showListenFailure(invalidServicePortText(settings.port()));
+    } else if (server.listen(settings.hostAddress(), *port)) {
+        qDebug() << "listen on " << *port;
+        ui->btn_start->setText(QStringLiteral("停止服务"));
+        ui->btn_start->setProperty(listeningProperty, true);
+        ui->lab_address->setText(serviceAddress(*port));
+        ui->widget->setProperty(activedProperty, true);
+    } else {
+        qDebug() << "listen " << *port << " failed";
+        showListenFailure(listenFailureText(*port, server.serverError(), server.errorString()));
+    }
 }
 
 // Nothing serves while the service is stopped, so the operator is told even

@@ -65,6 +65,9 @@ private:
     void setActived(QWidget* w, bool on);
     // Hands the allowed hosts and origins of the service settings to the server.
     void applyRequestPolicy();
+    // Listens at the saved port; when that is out of range or cannot be
+    // listened on, shows the window with the reason.
+    void startListening();
     void showListenFailure(const QString& text);
     // The communication settings as the form shows them.
     MisDllConfig configFromForm() const;
