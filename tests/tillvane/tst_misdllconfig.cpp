@@ -214,4 +214,29 @@ INSTANTIATE_TEST_SUITE_P(
                      "m_commuMode:1,m_timout:180,m_hostPort:40000,m_hostIP:10.0.0.%5,m_comPort:1,m_comBaud:9600"}),
     [](const ::testing::TestParamInfo<ToStringCase>& info) { return std::string(info.param.name); });
 
+TEST(MisDllConfigLink, NamesTheKeysThatTheModeNeedsAndLacks)
+{
+    const struct {
+        const char* iniContent;
+        QStringList missing;
+    } cases[] = {
+        { "[POS_INFO]\nCommunityType=0\n", {} },
+        { "[POS_INFO]\nCommunityType=1\nIp=10.0.0.5\n", {} },
+        { "[POS_INFO]\nCommunityType=1\nIp=10.0.0.5\nPort=65535\n", {} },
+        { "[POS_INFO]\nCommunityType=1\nPort=20499\n", { "Ip" } },
+        { "[POS_INFO]\nCommunityType=1\nIp=\" \"\nPort=\n", { "Ip", "Port" } },
+        { "[POS_INFO]\nCommunityType=1\nIp=10.0.0.5\nPort=65536\n", { "Port" } },
+        { "[POS_INFO]\nCommunityType=2\nIp=10.0.0.5\n", { "btMac" } },
+        { "[POS_INFO]\nCommunityType=2\nbtMac=00:11:22:33:44:55\nIp=\n", {} },
+        { "[POS_INFO]\nCommunityType=5\nIp=10.0.0.5\nbtMac=00:11:22:33:44:55\n", { "CommunityType" } },
+    };
+    const ProgramDirTempFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    for (const auto& c : cases) {
+        folder.writeFile(kIniName, c.iniContent);
+        const MisDllConfig config(folder.relativeName(kIniName));
+        EXPECT_EQ(config.missingLinkKeys(), c.missing) << c.iniContent;
+    }
+}
+
 } // namespace

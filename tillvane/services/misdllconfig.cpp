@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QSettings>
 
+#include <limits>
+
 namespace
 {
 const char kGroup[] = "POS_INFO";
@@ -132,6 +134,29 @@ void MisDllConfig::saveChangedSince(const MisDllConfig& before) const
     }
     if (!changed.isEmpty())
         write(changed);
+}
+
+QStringList MisDllConfig::missingLinkKeys() const
+{
+    QStringList missing;
+    switch (m_commuMode) {
+    case 0:
+        break;
+    case 1:
+        if (m_hostIP.trimmed().isEmpty())
+            missing << kHostIpKey;
+        if (m_hostPort < 1 || m_hostPort > std::numeric_limits<quint16>::max())
+            missing << kHostPortKey;
+        break;
+    case 2:
+        if (m_btMac.trimmed().isEmpty())
+            missing << kBtMacKey;
+        break;
+    default:
+        missing << kCommuModeKey;
+        break;
+    }
+    return missing;
 }
 
 QString MisDllConfig::toString() const

@@ -2,6 +2,7 @@
 
 #include <QPair>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <QVector>
 
@@ -35,6 +36,12 @@ public:
 
     // The communication fields in one line, for the log.
     QString toString() const;
+
+    // The keys that the configured link to the terminal needs and that hold
+    // no usable value: "Ip" and "Port" for TCP/IP, "btMac" for Bluetooth,
+    // "CommunityType" itself when it names no link (a serial link always has
+    // its port number). Empty when the link is complete.
+    QStringList missingLinkKeys() const;
 
     // Whether the connection test uses the v2 library: true unless the file
     // says otherwise, also before the file exists (a first run), since every
