@@ -1,9 +1,11 @@
 #include "commandline.h"
+#include "filelocations.h"
 #include "headlessservice.h"
 #include "heldlogmessages.h"
 #include "logmessagehandler.h"
 #include "programfiles.h"
 #include "quitonterminationsignals.h"
+#include "secondstart.h"
 #include "singleinstance.h"
 #include "startup.h"
 #include "tillvanedialog.h"
@@ -44,7 +46,8 @@ bool windowHasNoDisplay(const QStringList& arguments)
         if (!qEnvironmentVariableIsEmpty(variable))
             return false;
     }
-    return !arguments.contains(QStringLiteral("-platform")) && !arguments.contains(QStringLiteral("--platform"));
+    return !arguments.contains(QStringLiteral("-platform"))
+        && !arguments.contains(QStringLiteral("--platform"));
 }
 
 int refuseArguments(const QString& error)
@@ -75,11 +78,13 @@ int main(int argc, char* argv[])
 
     // Socket errors cross threads in queued connections.
     qRegisterMetaType<QAbstractSocket::SocketError>("QAbstractSocket::SocketError");
+    // Held from before the application object, so Qt's own start-up messages
+    // are logged too, once this start turns out to be the settings folder's
+    // only one.
+    holdLogMessages();
     if (early.headless) {
         if (!early.error.isEmpty())
             return refuseArguments(early.error);
-        // Installed before the application object, so Qt's own start-up messages are logged too.
-        qInstallMessageHandler(logMessageHandler);
         return runHeadless(argc, argv);
     }
     if (windowHasNoDisplay(arguments)) {
@@ -91,9 +96,6 @@ int main(int argc, char* argv[])
         return kCannotRunExitCode;
     }
 
-    // Held from before the application object, so Qt's own start-up messages
-    // are logged too, once this start turns out to be the folder's only one.
-    holdLogMessages();
     // The widgets paint without OpenGL; left to itself, the X11 platform loads
     // the system's OpenGL driver at start-up, which more than doubles the
     // program's resident memory. (Other platforms ignore the variable.)
@@ -104,13 +106,11 @@ int main(int argc, char* argv[])
     const CommandLine line = CommandLine::parse(QCoreApplication::arguments());
     if (!line.error.isEmpty())
         return refuseArguments(line.error);
-    // A second start from the same folder shows the running program's window
-    // and ends, touching no file.
-    SingleInstance instance(QCoreApplication::applicationDirPath());
-    if (!instance.claim()) {
-        sendHeldLogMessagesToStderr();
-        return 0;
-    }
+    // A second start for the same settings shows the running program's window
+    // (or says why it cannot) and ends, touching no file.
+    SingleInstance instance(FileLocations::current().settingsDirectory(), SingleInstance::Mode::Window);
+    if (!instance.claim())
+        return endSecondStart(instance);
     releaseLogMessages(logMessageHandler);
     Q_INIT_RESOURCE(resources);
     quitOnTerminationSignals();

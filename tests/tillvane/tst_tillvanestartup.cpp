@@ -54,7 +54,9 @@ protected:
         environment.insert("QT_QPA_PLATFORM", "offscreen");
         environment.insert("HOME", home);
         environment.insert("XDG_CONFIG_HOME", path("config"));
-        // The one-per-folder lock and socket, apart from other tests'.
+        // The one-per-folder lock and socket, and Qt's own runtime files,
+        // apart from other tests'.
+        environment.insert("XDG_RUNTIME_DIR", runtime.path());
         environment.insert("TMPDIR", runtime.path());
         process.setProcessEnvironment(environment);
         process.setWorkingDirectory(home);

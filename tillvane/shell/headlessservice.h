@@ -16,17 +16,21 @@ class TcpClientSocketManager;
 class HeadlessService
 {
 public:
+    enum class Start { Listening, UnusableSettings, CannotListen };
+
     HeadlessService();
     ~HeadlessService();
 
-    // The paths of the settings files that do not exist; the service needs both.
-    QStringList missingSettingsFiles() const;
-
-    // Builds the connection manager (which loads the payment libraries) and
-    // listens on 127.0.0.1 at the saved port; the reason when it cannot.
-    bool start(QString* error);
+    // Builds the connection manager (which loads the payment libraries) with
+    // the saved request policy and listens on 127.0.0.1 at the saved port.
+    // Settings it cannot serve with (a file missing, a port out of range, an
+    // incomplete link to the terminal) are refused before anything is built.
+    // error: why it does not listen.
+    Start start(QString* error);
 
 private:
+    QString unusableSettings() const;
+
     ServerSettings m_settings;
     MisDllConfig m_config;
     QTcpServer m_server;
@@ -34,5 +38,6 @@ private:
 };
 
 // Runs the service until SIGTERM or SIGINT. Exit status 2 when the settings
-// are missing, 1 when the port cannot be listened on; both say why on stderr.
+// are missing or unusable, 1 when another program serves the same settings
+// folder or the port cannot be listened on; each says why on stderr.
 int runHeadless(int& argc, char* argv[]);

@@ -23,16 +23,39 @@ const QFileDevice::Permissions kReadableByAll = QFileDevice::ReadOwner | QFileDe
 ProgramProcess::ProgramProcess(bool asOtherUser)
     : m_root(QDir::temp().filePath(QStringLiteral("tillvane-program-XXXXXX")))
     , m_asOtherUser(asOtherUser)
+    , m_programDir(m_root.filePath(QStringLiteral("program")))
 {
     if (!m_root.isValid())
         return;
-    // The other user must reach the program through the private folder.
-    QFile::setPermissions(m_root.path(), kReadableByAll);
     QDir().mkpath(programDir());
-    QDir().mkpath(homeDir());
     m_valid = QFile::copy(QStringLiteral(TILLVANE_PROGRAM), programDir() + QStringLiteral("/tillvane"))
-        && QFile::copy(QStringLiteral(ZELKAMISDLL_LIBRARY), programDir() + QStringLiteral("/libzelkamisdll.so"));
+        && QFile::copy(
+            QStringLiteral(ZELKAMISDLL_LIBRARY), programDir() + QStringLiteral("/libzelkamisdll.so"));
+    prepareHome();
+}
+
+ProgramProcess::ProgramProcess(const ProgramProcess& installed, bool asOtherUser)
+    : m_root(QDir::temp().filePath(QStringLiteral("tillvane-program-XXXXXX")))
+    , m_asOtherUser(asOtherUser)
+    , m_programDir(installed.programDir())
+{
+    if (!m_root.isValid())
+        return;
+    m_valid = installed.isValid();
+    prepareHome();
+}
+
+void ProgramProcess::prepareHome()
+{
+    // The other user must reach the home folder through the private folder.
+    QFile::setPermissions(m_root.path(), kReadableByAll);
+    QDir().mkpath(homeDir());
     handOver(homeDir());
+    // Private to its user, as a session's runtime folder is.
+    QDir().mkpath(runtimeDir());
+    QFile::setPermissions(
+        runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    handOver(runtimeDir());
 
     for (const QString& name : QProcessEnvironment::systemEnvironment().keys()) {
         if (!name.startsWith(QLatin1String("XDG_")) && !name.startsWith(QLatin1String("QT_"))
@@ -42,7 +65,7 @@ ProgramProcess::ProgramProcess(bool asOtherUser)
     m_environment.insert(QStringLiteral("HOME"), homeDir());
     m_environment.insert(QStringLiteral("XDG_CONFIG_HOME"), configDir());
     m_environment.insert(QStringLiteral("XDG_STATE_HOME"), stateDir());
-    m_process.setWorkingDirectory(homeDir());
+    m_environment.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
 }
 
 ProgramProcess::~ProgramProcess()
@@ -52,12 +75,13 @@ ProgramProcess::~ProgramProcess()
         m_process.waitForFinished(5000);
     }
     // Writable again, so the folder can be removed.
-    QFile::setPermissions(programDir(), kReadableByAll);
+    if (m_programDir.startsWith(m_root.path() + QLatin1Char('/')))
+        QFile::setPermissions(programDir(), kReadableByAll);
 }
 
 QString ProgramProcess::programDir() const
 {
-    return m_root.filePath(QStringLiteral("program"));
+    return m_programDir;
 }
 
 QString ProgramProcess::homeDir() const
@@ -73,6 +97,11 @@ QString ProgramProcess::configDir() const
 QString ProgramProcess::stateDir() const
 {
     return homeDir() + QStringLiteral("/state");
+}
+
+QString ProgramProcess::runtimeDir() const
+{
+    return m_root.filePath(QStringLiteral("runtime"));
 }
 
 bool ProgramProcess::runsAsOtherUser() const
@@ -127,28 +156,51 @@ void ProgramProcess::setVariable(const QString& name, const QString& value)
     m_environment.insert(name, value);
 }
 
+void ProgramProcess::launch(QProcess& process, const QStringList& arguments) const
+{
+    process.setProcessEnvironment(m_environment);
+    process.setProcessChannelMode(QProcess::SeparateChannels);
+    process.setWorkingDirectory(homeDir());
+    const QString program = programDir() + QStringLiteral("/tillvane");
+    if (runsAsOtherUser()) {
+        // setpriv replaces itself with the program: the same process id.
+        process.start(QStringLiteral("setpriv"),
+            QStringList { QStringLiteral("--reuid=%1").arg(kOtherUser),
+                QStringLiteral("--regid=%1").arg(kOtherUser), QStringLiteral("--clear-groups"),
+                QStringLiteral("--"), program }
+                + arguments);
+    } else {
+        process.start(program, arguments);
+    }
+}
+
 bool ProgramProcess::start(const QStringList& arguments)
 {
     m_standardError.clear();
     m_standardOutput.clear();
-    m_process.setProcessEnvironment(m_environment);
-    m_process.setProcessChannelMode(QProcess::SeparateChannels);
-    const QString program = programDir() + QStringLiteral("/tillvane");
-    if (runsAsOtherUser()) {
-        // setpriv replaces itself with the program: the same process id.
-        m_process.start(QStringLiteral("setpriv"),
-            QStringList { QStringLiteral("--reuid=%1").arg(kOtherUser), QStringLiteral("--regid=%1").arg(kOtherUser),
-                QStringLiteral("--clear-groups"), QStringLiteral("--"), program }
-                + arguments);
-    } else {
-        m_process.start(program, arguments);
-    }
+    launch(m_process, arguments);
     return m_process.waitForStarted(5000);
+}
+
+ProgramProcess::Run ProgramProcess::runAnother(const QStringList& arguments, int timeoutMs) const
+{
+    QProcess process;
+    launch(process, arguments);
+    Run run;
+    run.ended = process.waitForStarted(5000) && process.waitForFinished(timeoutMs);
+    if (!run.ended) {
+        process.kill();
+        process.waitForFinished(5000);
+    }
+    run.exitCode = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+    run.standardError = process.readAllStandardError();
+    return run;
 }
 
 bool ProgramProcess::signal(int number)
 {
-    return m_process.state() == QProcess::Running && ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
+    return m_process.state() == QProcess::Running
+        && ::kill(static_cast<pid_t>(m_process.processId()), number) == 0;
 }
 
 bool ProgramProcess::waitForEnd(int timeoutMs)
