@@ -132,7 +132,11 @@ class Package(unittest.TestCase):
         home = pathlib.Path(self.scratch.name) / "home"
         config = home / "config" / "tillvane"
         state = home / "state"
+        # Private to the program's user, as a session's runtime folder is; Qt
+        # would otherwise make one in the shared temporary folder.
+        runtime = home / "runtime"
         config.mkdir(parents=True)
+        runtime.mkdir(mode=0o700)
         as_root = os.geteuid() == 0
         if not as_root:
             run(["chmod", "-R", "a-w", str(self.root / "usr")])
@@ -140,7 +144,8 @@ class Package(unittest.TestCase):
 
         environment = {key: value for key, value in os.environ.items()
                        if not key.startswith(("XDG_", "QT_")) and key not in ("DISPLAY", "WAYLAND_DISPLAY")}
-        environment.update(HOME=str(home), XDG_CONFIG_HOME=str(home / "config"), XDG_STATE_HOME=str(state))
+        environment.update(HOME=str(home), XDG_CONFIG_HOME=str(home / "config"), XDG_STATE_HOME=str(state),
+                           XDG_RUNTIME_DIR=str(runtime))
         command = [str(self.root / "usr/bin/tillvane"), "--headless"]
         if as_root:
             command = ["setpriv", f"--reuid={OTHER_USER}", f"--regid={OTHER_USER}", "--clear-groups", "--"] + command
@@ -163,8 +168,6 @@ class Package(unittest.TestCase):
             (config / "server.ini").write_text(f"[HTTP_INFO]\nPort={port}\nStartWithOS=false\n")
             (config / "CommunicationConfig.ini").write_text(
                 f"[POS_INFO]\nCommunityType=1\nIp=127.0.0.1\nPort={sim_port}\nTransTimeout=5\n")
-            (config / "zelkamissetting.json").write_text(
-                json.dumps({"mode": "ETH", "hostip": "127.0.0.1", "port": sim_port, "timeout": 5}))
             hand_over()
             service = subprocess.Popen(command, env=environment, stderr=subprocess.PIPE, text=True)
             try:
@@ -180,6 +183,8 @@ class Package(unittest.TestCase):
             sim.wait(timeout=10)
 
         self.assertEqual(sorted(str(p) for p in self.root.rglob("*")), before, "nothing written into the tree")
+        library_settings = json.loads((config / "zelkamissetting.json").read_text())
+        self.assertEqual(library_settings.get("port"), sim_port, "the link the program handed the library")
         logs = list((state / "tillvane" / "logs").glob("log_*.log"))
         self.assertEqual(len(logs), 1)
         self.assertIn(f"settings folder: {config}", logs[0].read_text(encoding="utf-8"))
