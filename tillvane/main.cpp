@@ -4,6 +4,7 @@
 #include "heldlogmessages.h"
 #include "logmessagehandler.h"
 #include "programfiles.h"
+#include "programlog.h"
 #include "quitonterminationsignals.h"
 #include "secondstart.h"
 #include "singleinstance.h"
@@ -122,6 +123,6 @@ int main(int argc, char* argv[])
     QObject::connect(&instance, &SingleInstance::showRequested, &dialog, &TillvaneDialog::showWindow);
     startUp(dialog);
 
-    qDebug() << "main thread: " << QThread::currentThread() << " id:" << QThread::currentThreadId();
+    qCDebug(programLog) << "main thread: " << QThread::currentThread() << " id:" << QThread::currentThreadId();
     return app.exec();
 }

@@ -1,6 +1,7 @@
 #include "logcapture.h"
 #include "logwriter.h"
 #include "logwriterhandler.h"
+#include "programlog.h"
 #include "savelogsetting.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +12,8 @@
 #include <QSettings>
 #include <QTemporaryDir>
 
-namespace {
+namespace
+{
 
 class SaveLogSettingTest : public ::testing::Test
 {
@@ -28,8 +30,7 @@ protected:
     QTemporaryDir m_dir;
 };
 
-struct SwitchCase
-{
+struct SwitchCase {
     const char* name;
     const char* iniContent; // nullptr: no file
     bool expectedOn;
@@ -53,11 +54,11 @@ TEST_P(SaveLogSettingLoadTest, ReadsTheSwitchFromTheFile)
 }
 
 INSTANTIATE_TEST_SUITE_P(IniContents, SaveLogSettingLoadTest,
-                         ::testing::Values(SwitchCase{"NoFile", nullptr, true},
-                                           SwitchCase{"NoKey", "[HTTP_INFO]\nPort=9000\n", true},
-                                           SwitchCase{"Off", "[SYS]\nsavelog=false\n", false},
-                                           SwitchCase{"On", "[SYS]\nsavelog=true\n", true}),
-                         [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
+    ::testing::Values(SwitchCase { "NoFile", nullptr, true },
+        SwitchCase { "NoKey", "[HTTP_INFO]\nPort=9000\n", true },
+        SwitchCase { "Off", "[SYS]\nsavelog=false\n", false },
+        SwitchCase { "On", "[SYS]\nsavelog=true\n", true }),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 TEST_F(SaveLogSettingTest, SwitchingKeepsTheChoiceInAnExistingFile)
 {
@@ -69,9 +70,11 @@ TEST_F(SaveLogSettingTest, SwitchingKeepsTheChoiceInAnExistingFile)
 
     EXPECT_FALSE(setting.saveLog());
     EXPECT_FALSE(SaveLogSetting(iniPath()).saveLog());
-    EXPECT_EQ(QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("HTTP_INFO/Port")).toInt(), 9000);
+    EXPECT_EQ(
+        QSettings(iniPath(), QSettings::IniFormat).value(QStringLiteral("HTTP_INFO/Port")).toInt(), 9000);
     EXPECT_EQ(messages.linesOf(QtDebugMsg),
-              QStringList({QStringLiteral("setsaveLogFlag: false"), QStringLiteral("setsaveLogFlag: over-> false")}));
+        QStringList(
+            { QStringLiteral("setsaveLogFlag: false"), QStringLiteral("setsaveLogFlag: over-> false") }));
 }
 
 TEST_F(SaveLogSettingTest, SwitchingWithoutAFileChangesOnlyTheRunningProcess)
@@ -92,7 +95,7 @@ TEST_F(SaveLogSettingTest, SwitchingOnIsTheFirstLineOfALogThatWasOff)
     SaveLogSetting setting(iniPath());
     const QString logDirectory = m_dir.filePath(QStringLiteral("logs"));
     LogWriter writer([&setting] { return setting.saveLog(); }, [&logDirectory] { return logDirectory; },
-                     [] { return QDateTime(QDate(2020, 7, 28), QTime(12, 32, 40, 123)); });
+        [] { return QDateTime(QDate(2020, 7, 28), QTime(12, 32, 40, 123)); });
     const LogWriterHandler handler(writer);
 
     qDebug("while off");
@@ -110,6 +113,33 @@ TEST_F(SaveLogSettingTest, SwitchingOnIsTheFirstLineOfALogThatWasOff)
     EXPECT_EQ(lines[0].section(prefix, 1), QStringLiteral("setsaveLogFlag: true"));
     EXPECT_EQ(lines[1].section(prefix, 1), QStringLiteral("setsaveLogFlag: over-> true"));
     EXPECT_EQ(lines[2], QString());
+}
+
+// Counts how often the log composed it into a message.
+struct ComposedCount {
+    int* count;
+};
+
+QDebug operator<<(QDebug debug, const ComposedCount& item)
+{
+    ++*item.count;
+    return debug << "composed";
+}
+
+TEST(ProgramLog, MessagesAreNotComposedWhileTheProcessLogIsOff)
+{
+    int composed = 0;
+    const LogCapture messages;
+    SaveLogSetting::instance().setsaveLogFlag(false);
+    qCDebug(programLog) << ComposedCount { &composed };
+    qCDebug(programLog) << ComposedCount { &composed };
+    EXPECT_EQ(composed, 0);
+
+    SaveLogSetting::instance().setsaveLogFlag(true);
+    qCDebug(programLog) << ComposedCount { &composed };
+    EXPECT_EQ(composed, 1);
+    EXPECT_EQ(messages.linesOf(QtDebugMsg).filter(QStringLiteral("composed")),
+        QStringList(QStringLiteral("composed")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "chunkedbody.h"
 
+#include "programlog.h"
 #include "receivebuffer.h"
 #include "refusedrequestexception.h"
 
@@ -21,7 +22,7 @@ bool isLineEnd(const QByteArray& line)
 
 [[noreturn]] void refuseMalformed(const char* what)
 {
-    qDebug() << "chunked body malformed:" << what;
+    qCDebug(programLog) << "chunked body malformed:" << what;
     throw RefusedRequestException(400);
 }
 
@@ -59,7 +60,7 @@ bool ChunkedBody::read(ReceiveBuffer& buffer, qint64 maxLength, QByteArray& body
         if (size == 0)
             break;
         if (size > maxLength - body.size()) {
-            qDebug() << "body length > " << maxLength << " cannot receive";
+            qCDebug(programLog) << "body length > " << maxLength << " cannot receive";
             throw RefusedRequestException(413);
         }
         const int start = body.size();

@@ -4,6 +4,7 @@
 #include "httprequest.h"
 #include "httprequestdecoder.h"
 #include "httpresponse.h"
+#include "programlog.h"
 #include "refusedrequestexception.h"
 #include "responseencoder.h"
 #include "utf8text.h"
@@ -61,7 +62,7 @@ EventLoop::~EventLoop()
         delete m_socket;
         m_socket = nullptr;
     }
-    qDebug() << "~EventLoop()";
+    qCDebug(programLog) << "~EventLoop()";
 }
 
 bool EventLoop::event(QEvent* e)
@@ -112,7 +113,7 @@ void EventLoop::setRequestPolicy(const SharedRequestPolicy* policy)
 void EventLoop::handleRequest()
 {
     if (!m_socket->isOpen()) {
-        qDebug() << m_name << "socket is not open";
+        qCDebug(programLog) << m_name << "socket is not open";
         post(EVENT_STOP);
         return;
     }
@@ -154,7 +155,7 @@ void EventLoop::handleRequest()
     }
     request.reset();
     if (givesWay)
-        qDebug() << m_name << "gives way to a waiting client.";
+        qCDebug(programLog) << m_name << "gives way to a waiting client.";
     if (closes)
         post(EVENT_STOP);
     else
@@ -176,7 +177,7 @@ void EventLoop::sendContinue()
     m_continueSent = true;
     m_socket->write(continueAnswer);
     m_socket->flush();
-    qDebug() << m_name << " send response:" << QString::fromLatin1(continueAnswer);
+    qCDebug(programLog) << m_name << " send response:" << QString::fromLatin1(continueAnswer);
 }
 
 void EventLoop::writeResponse(HttpResponse* response)
@@ -186,14 +187,14 @@ void EventLoop::writeResponse(HttpResponse* response)
     while (offset < bytes.size()) {
         const qint64 sent = m_socket->write(bytes.constData() + offset, bytes.size() - offset);
         if (sent <= 0) {
-            qDebug() << "writeResponse error:" << sent;
+            qCDebug(programLog) << "writeResponse error:" << sent;
             break;
         }
         offset += sent;
         m_socket->flush();
-        qDebug() << "send:" << sent << " :" << offset;
+        qCDebug(programLog) << "send:" << sent << " :" << offset;
     }
-    qDebug() << m_name << " send response:" << utf8UpToZero(bytes);
+    qCDebug(programLog) << m_name << " send response:" << utf8UpToZero(bytes);
 }
 
 void EventLoop::onReadyRead()
@@ -204,25 +205,25 @@ void EventLoop::onReadyRead()
         const qint64 count = m_socket->read(block, readBlockSize - 1);
         if (count <= 0)
             break;
-        qDebug() << m_name << " onReadyRead." << count;
+        qCDebug(programLog) << m_name << " onReadyRead." << count;
         m_quietFor.restart();
         try {
             m_buffer.append(block, count);
         } catch (const std::exception&) {
             // More than the receive storage holds without a whole request: drop the client.
-            qDebug() << m_name << "receive buffer overflow, connection stopped.";
+            qCDebug(programLog) << m_name << "receive buffer overflow, connection stopped.";
             m_socket->abort();
             post(EVENT_STOP);
             return;
         }
     }
-    qDebug() << m_name << "receive over.";
+    qCDebug(programLog) << m_name << "receive over.";
     post(EVENT_DATA_READY);
 }
 
 void EventLoop::onDisconnected()
 {
-    qDebug() << "onDisconnected" << QThread::currentThreadId();
+    qCDebug(programLog) << "onDisconnected" << QThread::currentThreadId();
     if (!m_socket->isOpen())
         return;
     closeSocket();
@@ -232,7 +233,7 @@ void EventLoop::onDisconnected()
 void EventLoop::onError(QAbstractSocket::SocketError socketError)
 {
     Q_UNUSED(socketError)
-    qDebug() << "onError" << QThread::currentThreadId();
+    qCDebug(programLog) << "onError" << QThread::currentThreadId();
     if (m_socket->isOpen())
         closeSocket();
     post(EVENT_STOP);
@@ -266,7 +267,7 @@ void EventLoop::stop()
 {
     if (m_socket->isOpen())
         closeSocket();
-    qDebug() << "loo_stop:" << QThread::currentThreadId();
+    qCDebug(programLog) << "loo_stop:" << QThread::currentThreadId();
     QThread::currentThread()->exit(0);
 }
 
@@ -281,6 +282,6 @@ void EventLoop::giveWayIfIdle()
         m_giveWayTimer->start(static_cast<int>(leftMs));
         return;
     }
-    qDebug() << m_name << "gives way to a waiting client.";
+    qCDebug(programLog) << m_name << "gives way to a waiting client.";
     stop();
 }

@@ -3,12 +3,13 @@
 #include "httprequest.h"
 #include "httpresponse.h"
 #include "pathpattern.h"
+#include "programlog.h"
 
 #include <QDebug>
 
 bool HomeServiceImpl::handle(HttpRequest* request, HttpResponse* response)
 {
-    qDebug() << "handle...." << decodedPath(request);
+    qCDebug(programLog) << "handle...." << decodedPath(request);
     response->setHtml(QStringLiteral("hello world."));
     return false;
 }

@@ -1,6 +1,7 @@
 #include "httpconnection.h"
 
 #include "eventloop.h"
+#include "programlog.h"
 
 #include <QCoreApplication>
 #include <QDebug>
@@ -19,10 +20,10 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const QString& name, QObject*
 
 HttpConnection::~HttpConnection()
 {
-    qDebug() << "HttpConnection thread is finished. name:" << m_name
+    qCDebug(programLog) << "HttpConnection thread is finished. name:" << m_name
              << "threadId:" << QThread::currentThreadId();
     delete m_eventLoop;
-    qDebug() << "~HttpConnection()";
+    qCDebug(programLog) << "~HttpConnection()";
 }
 
 void HttpConnection::setDecoder(HttpRequestDecoder* decoder)
@@ -57,7 +58,7 @@ void HttpConnection::stop()
 
 void HttpConnection::run()
 {
-    qDebug() << "HttpConnection thread is running. name:" << m_name
+    qCDebug(programLog) << "HttpConnection thread is running. name:" << m_name
              << "threadId:" << QThread::currentThreadId();
     m_eventLoop->takeBytesReceivedWhileWaiting();
     exec();

@@ -2,6 +2,7 @@
 
 #include "httpresponse.h"
 #include "pathpattern.h"
+#include "programlog.h"
 
 #include <QDebug>
 
@@ -9,15 +10,15 @@ bool HttpController::dispatch(HttpRequest* request, HttpResponse* response)
 {
     try {
         const QString path = decodedPath(request);
-        qDebug() << "dispatch path:" << path;
+        qCDebug(programLog) << "dispatch path:" << path;
         for (const auto& route : qAsConst(m_routes)) {
-            qDebug() << "dispatch compare: " << route.first;
+            qCDebug(programLog) << "dispatch compare: " << route.first;
             if (matchesWholePath(route.first, path))
                 return route.second->handle(request, response);
         }
         return m_notFoundService.handle(request, response);
     } catch (...) {
-        qDebug() << "dispatch occur exception.";
+        qCDebug(programLog) << "dispatch occur exception.";
         response->setStatus(500, QString());
         return false;
     }

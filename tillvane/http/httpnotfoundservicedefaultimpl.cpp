@@ -4,12 +4,13 @@
 #include "httpresponse.h"
 #include "notfoundjson.h"
 #include "pathpattern.h"
+#include "programlog.h"
 
 #include <QDebug>
 
 bool HttpNotFoundServiceDefaultImpl::handle(HttpRequest* request, HttpResponse* response)
 {
-    qDebug() << "handle not found default...." << decodedPath(request);
+    qCDebug(programLog) << "handle not found default...." << decodedPath(request);
     response->setJson(notFoundJson());
     return false;
 }

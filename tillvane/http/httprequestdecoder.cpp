@@ -4,6 +4,7 @@
 #include "headerlookup.h"
 #include "httprequest.h"
 #include "notcomplateexception.h"
+#include "programlog.h"
 #include "receivebuffer.h"
 #include "refusedrequestexception.h"
 #include "utf8text.h"
@@ -34,7 +35,7 @@ const QString transferEncodingName = QStringLiteral("Transfer-Encoding");
 
 [[noreturn]] void refuseFraming(const QStringList& lengths, const QStringList& encodings)
 {
-    qDebug() << "body framing refused:" << lengths << encodings;
+    qCDebug(programLog) << "body framing refused:" << lengths << encodings;
     throw RefusedRequestException(400);
 }
 
@@ -96,12 +97,12 @@ HttpRequest* HttpRequestDecoder::decode(ReceiveBuffer& buffer, PendingRequest* p
         delete request;
         return nullptr;
     } catch (...) {
-        qDebug() << "decode http occur exception.";
+        qCDebug(programLog) << "decode http occur exception.";
         delete request;
         throw;
     }
     buffer.commit();
-    qDebug() << "decode http in thread: " << QThread::currentThreadId();
+    qCDebug(programLog) << "decode http in thread: " << QThread::currentThreadId();
     return request;
 }
 
@@ -112,14 +113,14 @@ bool HttpRequestDecoder::decodeRequestLine(ReceiveBuffer& buffer, HttpRequest* r
         if (line.isEmpty()) {
             if (isHttpPackage(buffer))
                 return false;
-            qDebug() << "received data is not http package.";
+            qCDebug(programLog) << "received data is not http package.";
             throw std::exception();
         }
         const QString text = utf8UpToZero(line);
-        qDebug() << text;
+        qCDebug(programLog) << text;
         const QStringList parts = text.trimmed().split(' ', Qt::SkipEmptyParts);
         if (parts.size() < 3) {
-            qDebug() << "http method line error." << text;
+            qCDebug(programLog) << "http method line error." << text;
             throw std::exception();
         }
         const QString& target = parts.at(1);
@@ -130,7 +131,7 @@ bool HttpRequestDecoder::decodeRequestLine(ReceiveBuffer& buffer, HttpRequest* r
         request->setQuery(questionMark < 0 ? target : target.mid(questionMark + 1));
         return true;
     } catch (...) {
-        qDebug() << "decode http occur exception.";
+        qCDebug(programLog) << "decode http occur exception.";
         throw;
     }
 }
@@ -148,12 +149,12 @@ bool HttpRequestDecoder::decodeHeaders(ReceiveBuffer& buffer, HttpRequest* reque
             if (received.isEmpty())
                 return false;
             if (isLineEnd(received)) {
-                qDebug() << QString::fromLatin1(received);
+                qCDebug(programLog) << QString::fromLatin1(received);
                 return true;
             }
             // A zero byte ends the text; a line that starts with one is ignored.
             const QString line = utf8UpToZero(received).trimmed();
-            qDebug() << line;
+            qCDebug(programLog) << line;
             const int colon = line.indexOf(':');
             if (colon < 0)
                 continue;
@@ -163,7 +164,7 @@ bool HttpRequestDecoder::decodeHeaders(ReceiveBuffer& buffer, HttpRequest* reque
             request->setHeader(name, value);
         }
     } catch (...) {
-        qDebug() << "decode headers failed";
+        qCDebug(programLog) << "decode headers failed";
         throw;
     }
 }
@@ -190,7 +191,7 @@ bool HttpRequestDecoder::decodeBody(ReceiveBuffer& buffer, HttpRequest* request)
         bool fitsIn64Bits = false;
         const qulonglong length = declared.toULongLong(&fitsIn64Bits);
         if (!fitsIn64Bits || length > static_cast<qulonglong>(maxBodyLength)) {
-            qDebug() << "body length > " << maxBodyLength << " cannot receive";
+            qCDebug(programLog) << "body length > " << maxBodyLength << " cannot receive";
             // A client that waits for "100 Continue" is told why it will not come.
             if (expectsContinue(*request))
                 throw RefusedRequestException(413);
@@ -202,7 +203,7 @@ bool HttpRequestDecoder::decodeBody(ReceiveBuffer& buffer, HttpRequest* request)
         request->setBody(utf8UpToZero(block));
         return true;
     } catch (...) {
-        qDebug() << "decode body failed";
+        qCDebug(programLog) << "decode body failed";
         throw;
     }
 }

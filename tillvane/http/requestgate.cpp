@@ -1,6 +1,7 @@
 #include "requestgate.h"
 
 #include "httpcontroller.h"
+#include "programlog.h"
 #include "requestpolicy.h"
 #include "sharedrequestpolicy.h"
 
@@ -23,7 +24,7 @@ bool RequestGate::dispatch(HttpController* controller, HttpRequest* request, Htt
     const RequestPolicy::Refusal refusal = policy.check(request, m_localPort);
     if (refusal) {
         if (!m_refusalLogged) {
-            qDebug() << m_name << "request refused,"
+            qCDebug(programLog) << m_name << "request refused,"
                      << (refusal.kind == RequestPolicy::Refusal::Host ? "host:" : "origin:") << refusal.value;
             m_refusalLogged = true;
         }

@@ -6,6 +6,7 @@
 #include "httprequestdecoder.h"
 #include "misserviceforkovra.h"
 #include "misserviceforkovrav2.h"
+#include "programlog.h"
 #include "transactionjournal.h"
 #include "transactionqueryservice.h"
 
@@ -66,7 +67,7 @@ bool TcpClientSocketManager::addConnection(QTcpSocket* socket)
         return true;
     }
     if (waiting.size() >= maxWaitingClients) {
-        qDebug() << "too many connections, " << name << "will be refused.";
+        qCDebug(programLog) << "too many connections, " << name << "will be refused.";
         return false;
     }
     enqueue(socket, name);
@@ -75,7 +76,7 @@ bool TcpClientSocketManager::addConnection(QTcpSocket* socket)
 
 void TcpClientSocketManager::serve(QTcpSocket* socket, const QString& name)
 {
-    qDebug() << "new connection " << name;
+    qCDebug(programLog) << "new connection " << name;
     socket->disconnect(this);
     socket->setReadBufferSize(0);
     auto* conn = new HttpConnection(socket, name);
@@ -87,7 +88,7 @@ void TcpClientSocketManager::serve(QTcpSocket* socket, const QString& name)
     conn->start(QThread::InheritPriority);
     connections.insert(name, conn);
     connect(conn, &HttpConnection::threadFinished, this, &TcpClientSocketManager::onFinished);
-    qDebug() << "HttpConnection running count: " << connections.size();
+    qCDebug(programLog) << "HttpConnection running count: " << connections.size();
 }
 
 void TcpClientSocketManager::enqueue(QTcpSocket* socket, const QString& name)
@@ -96,7 +97,7 @@ void TcpClientSocketManager::enqueue(QTcpSocket* socket, const QString& name)
     socket->setReadBufferSize(waitingReadBufferBytes);
     connect(socket, &QTcpSocket::disconnected, this, [this, socket] { leaveLine(socket); });
     waiting.append({ socket, name });
-    qDebug() << "connection waits its turn: " << name << "waiting:" << waiting.size();
+    qCDebug(programLog) << "connection waits its turn: " << name << "waiting:" << waiting.size();
     if (waiting.size() == 1)
         tellLiveConnectionsOthersWait(true);
 }
@@ -106,7 +107,7 @@ void TcpClientSocketManager::leaveLine(QTcpSocket* socket)
     for (int i = 0; i < waiting.size(); ++i) {
         if (waiting.at(i).socket != socket)
             continue;
-        qDebug() << "waiting connection left: " << waiting.at(i).name;
+        qCDebug(programLog) << "waiting connection left: " << waiting.at(i).name;
         waiting.removeAt(i);
         socket->deleteLater();
         if (waiting.isEmpty())
@@ -148,18 +149,18 @@ void TcpClientSocketManager::setRequestPolicy(const RequestPolicy& policy)
 void TcpClientSocketManager::onFinished(HttpConnection* conn)
 {
     const QString name = conn->name();
-    qDebug() << "HttpConnection thread is over.name:" << name;
+    qCDebug(programLog) << "HttpConnection thread is over.name:" << name;
     const auto found = connections.find(name);
     if (found != connections.end()) {
         HttpConnection* finished = found.value();
         if (finished->isRunning()) {
-            qDebug() << "HttpConnection thread is over";
+            qCDebug(programLog) << "HttpConnection thread is over";
             finished->wait();
         }
         delete finished;
         connections.erase(found);
     }
-    qDebug() << "HttpConnection alive count: " << connections.size();
+    qCDebug(programLog) << "HttpConnection alive count: " << connections.size();
     emit idle(idleSeconds, idleAddress);
     serveNextWaiting();
 }

@@ -3,6 +3,7 @@
 #include "httprequest.h"
 #include "httpresponse.h"
 #include "journalrefusal.h"
+#include "programlog.h"
 #include "transactionjournal.h"
 
 #include <QDebug>
@@ -48,7 +49,7 @@ JournaledCall::JournaledCall(
         return;
     case TransactionJournal::Claim::Answered:
         m_answered = true;
-        qDebug().noquote() << "Idempotency-Key" << key << "answered again from transaction" << start.id;
+        qCDebug(programLog).noquote() << "Idempotency-Key" << key << "answered again from transaction" << start.id;
         replay(start.answer);
         return;
     case TransactionJournal::Claim::Conflict:

@@ -1,5 +1,6 @@
 #include "misdllconfig.h"
 
+#include "programlog.h"
 #include "resolveconfigpath.h"
 #include "syncsettingsfile.h"
 
@@ -61,7 +62,7 @@ bool MisDllConfig::reload()
 
 bool MisDllConfig::loadFrom(const QString& path)
 {
-    qDebug() << "MisDllConfig file path:" << path;
+    qCDebug(programLog) << "MisDllConfig file path:" << path;
     m_filePath = path;
     if (path.isEmpty() || !QFile::exists(path))
         return false;
@@ -81,7 +82,7 @@ bool MisDllConfig::loadFrom(const QString& path)
     m_btMac = settings.value(kBtMacKey, QString()).toString();
     m_dllFile2 = settings.value(kDllFile2Key, QStringLiteral("./libzelkamisdll.so")).toString();
     m_comDevice = settings.value(kComDeviceKey, QString()).toString();
-    qDebug() << "m_dllFile2=" << m_dllFile2;
+    qCDebug(programLog) << "m_dllFile2=" << m_dllFile2;
     settings.endGroup();
     return true;
 }

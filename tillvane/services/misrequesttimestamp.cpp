@@ -1,9 +1,10 @@
 #include "misrequesttimestamp.h"
+#include "programlog.h"
 
 #include <QDateTime>
 #include <QDebug>
 
 void logMisRequestTimestamp()
 {
-    qDebug() << "timestamap:" << QDateTime::currentMSecsSinceEpoch();
+    qCDebug(programLog) << "timestamap:" << QDateTime::currentMSecsSinceEpoch();
 }

@@ -8,6 +8,7 @@
 #include "journaledcall.h"
 #include "librarypath.h"
 #include "misrequesttimestamp.h"
+#include "programlog.h"
 #include "transactionjournal.h"
 
 #include <QByteArrayList>
@@ -206,7 +207,7 @@ bool MisServiceForKovra::runTransaction(int type, HttpRequest* request, HttpResp
         QJsonDocument document;
         const QString parseError = jsonErrorOf(request->body().toUtf8(), document);
         if (!parseError.isEmpty()) {
-            qDebug().noquote() << parseError;
+            qCDebug(programLog).noquote() << parseError;
             answer.setFailure(QStringLiteral("01"), parseError);
             answer.writeTo(response, true);
             return false;
@@ -230,7 +231,7 @@ bool MisServiceForKovra::runTransaction(int type, HttpRequest* request, HttpResp
         startTrans();
         const int code = getTransResultCode();
         const QString text = transResultText();
-        qDebug().noquote() << "retCode:" << code << " message:" << text;
+        qCDebug(programLog).noquote() << "retCode:" << code << " message:" << text;
         if (code == 0) {
             answer.insert(QStringLiteral("rspData"), text);
             addQrcodeOrder(answer);
@@ -240,7 +241,7 @@ bool MisServiceForKovra::runTransaction(int type, HttpRequest* request, HttpResp
         answer.writeTo(response, false);
         call.finish(code);
     } catch (...) {
-        qDebug() << "trans_card_revoke 解析请求参数异常.";
+        qCDebug(programLog) << "trans_card_revoke 解析请求参数异常.";
         answer.setFailure(QStringLiteral("01"), QStringLiteral("解析请求参数异常"));
         answer.writeTo(response, true);
     }
@@ -278,7 +279,7 @@ void MisServiceForKovra::addQrcodeOrder(AnswerObject& answer)
     QJsonDocument document;
     const QString parseError = jsonErrorOf(rspData.toUtf8(), document);
     if (!parseError.isEmpty()) {
-        qDebug().noquote() << parseError;
+        qCDebug(programLog).noquote() << parseError;
         return;
     }
     // Only an object can take the order number; anything else is kept as it came.
@@ -293,7 +294,7 @@ void MisServiceForKovra::addQrcodeOrder(AnswerObject& answer)
 void MisServiceForKovra::initTrans()
 {
     initTransaction();
-    qDebug().noquote() << "initTrans:" + m_config.toString();
+    qCDebug(programLog).noquote() << "initTrans:" + m_config.toString();
     setCommuMode(m_config.m_commuMode);
     if (m_config.m_commuMode == SerialMode)
         setRS232Parameter(m_config.m_comPort, m_config.m_comBaud);
@@ -334,7 +335,7 @@ bool MisServiceForKovra::loadLibrary()
     const QString path = resolveLibraryPath(m_config.m_dllFile);
     QLibrary library(path);
     if (!library.load()) {
-        qDebug().noquote() << "loadLibrary " + path + " failed.";
+        qCDebug(programLog).noquote() << "loadLibrary " + path + " failed.";
         return false;
     }
     QByteArrayList missing;
@@ -362,7 +363,7 @@ bool MisServiceForKovra::loadLibrary()
     resolveInto(library, "doHandShake", doHandShake, missing);
     std::sort(missing.begin(), missing.end());
     for (const QByteArray& name : qAsConst(missing))
-        qDebug().noquote() << "loadLibrary not fount " + QString::fromLatin1(name);
+        qCDebug(programLog).noquote() << "loadLibrary not fount " + QString::fromLatin1(name);
     // The library stays loaded when `library` goes out of scope.
     return true;
 }

@@ -9,6 +9,7 @@
 #include "librarypath.h"
 #include "librarysettingsfile.h"
 #include "misrequesttimestamp.h"
+#include "programlog.h"
 #include "transactionjournal.h"
 #include "utf8text.h"
 #include "zelkamisdll.h"
@@ -187,17 +188,17 @@ bool MisServiceForKovraV2::do_trans(HttpRequest* request, HttpResponse* response
         }
         if (code == 0) {
             const QString rspData = utf8UpToZero(result);
-            qDebug().noquote() << "retCode:" << *code << ", message:" << rspData;
+            qCDebug(programLog).noquote() << "retCode:" << *code << ", message:" << rspData;
             answer.insert(QStringLiteral("rspData"), rspData);
             answer.writeTo(response, false);
         } else {
             const QString message = resultMessage(*code);
             answer.setFailure(QStringLiteral("02"), message);
-            qDebug().noquote() << message;
+            qCDebug(programLog).noquote() << message;
             answer.writeTo(response, true);
         }
     } catch (...) {
-        qDebug() << "trans_card_revoke 解析请求参数异常.";
+        qCDebug(programLog) << "trans_card_revoke 解析请求参数异常.";
         answer.setFailure(QStringLiteral("01"), QStringLiteral("解析请求参数异常"));
         answer.writeTo(response, true);
     }
@@ -254,7 +255,7 @@ void MisServiceForKovraV2::applyPending()
 
 void MisServiceForKovraV2::setUpLink()
 {
-    qDebug().noquote() << "initTrans:" << m_config.toString();
+    qCDebug(programLog).noquote() << "initTrans:" << m_config.toString();
     if (!m_libraryDir.isEmpty())
         ensureLibrarySettingsFile(m_libraryDir);
     if (setCharset)
@@ -267,13 +268,13 @@ void MisServiceForKovraV2::setUpLink()
         if (setCOM) {
             result = setCOM(QStringLiteral("COM%1").arg(m_config.m_comPort).toLocal8Bit().constData());
             applied = true;
-            qDebug() << "dllv2 setCOM:" << m_config.m_comPort << "result=" << result;
+            qCDebug(programLog) << "dllv2 setCOM:" << m_config.m_comPort << "result=" << result;
             // The device chosen in the window; without one (an empty value)
             // the library drops a device handed to it before and opens the
             // one that COM<N> stands for.
             if (result == 0 && setOther) {
                 result = setOther("device", QFile::encodeName(m_config.m_comDevice).constData());
-                qDebug().noquote() << "dllv2 setOther device:" << m_config.m_comDevice << "result=" << result;
+                qCDebug(programLog).noquote() << "dllv2 setOther device:" << m_config.m_comDevice << "result=" << result;
             }
         }
         break;
@@ -281,7 +282,7 @@ void MisServiceForKovraV2::setUpLink()
         if (setEthernet) {
             result = setEthernet(m_config.m_hostIP.toLocal8Bit().constData(), m_config.m_hostPort);
             applied = true;
-            qDebug().noquote().nospace() << "dllv2 setEthernet " << m_config.m_hostIP << ":"
+            qCDebug(programLog).noquote().nospace() << "dllv2 setEthernet " << m_config.m_hostIP << ":"
                                          << m_config.m_hostPort << " result=" << result;
         }
         break;
@@ -289,7 +290,7 @@ void MisServiceForKovraV2::setUpLink()
         if (setBluetooth) {
             result = setBluetooth(m_config.m_btMac.toLocal8Bit().constData());
             applied = true;
-            qDebug().noquote().nospace() << "dllv2 setBluetooth " << m_config.m_btMac << " result=" << result;
+            qCDebug(programLog).noquote().nospace() << "dllv2 setBluetooth " << m_config.m_btMac << " result=" << result;
         }
         break;
     default:
@@ -300,7 +301,7 @@ void MisServiceForKovraV2::setUpLink()
         setTimeout(m_config.m_timout);
         return;
     }
-    qDebug() << "dllv2 初始化通讯参数失败";
+    qCDebug(programLog) << "dllv2 初始化通讯参数失败";
 }
 
 bool MisServiceForKovraV2::loadLibrary()
@@ -327,14 +328,14 @@ bool MisServiceForKovraV2::loadLibrary()
     // Released without unloading: the library stays until the process ends.
     QLibrary library(path);
     if (!library.load()) {
-        qDebug().noquote() << "loadLibrary " + path + " failed.";
+        qCDebug(programLog).noquote() << "loadLibrary " + path + " failed.";
         return false;
     }
 
     const auto resolve = [&library](auto& entry, const char* name) {
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(library.resolve(name));
         if (!entry)
-            qDebug().noquote() << QStringLiteral("loadLibrary not fount %1()").arg(QLatin1String(name));
+            qCDebug(programLog).noquote() << QStringLiteral("loadLibrary not fount %1()").arg(QLatin1String(name));
     };
     resolve(getVersion, "getVersion");
     resolve(setPath, "setPath");
@@ -349,14 +350,14 @@ bool MisServiceForKovraV2::loadLibrary()
 
     if (getVersion) {
         const char* version = getVersion();
-        qDebug().noquote() << "当前mis动态库版本:" + QString::fromUtf8(version ? version : "");
+        qCDebug(programLog).noquote() << "当前mis动态库版本:" + QString::fromUtf8(version ? version : "");
     }
-    qDebug().noquote() << "DllNameV2:" + path + "->" + m_config.m_dllFile2;
+    qCDebug(programLog).noquote() << "DllNameV2:" + path + "->" + m_config.m_dllFile2;
 
     const QString libraryDir = m_locations.isBesideProgram()
         ? path.left(path.lastIndexOf(QLatin1Char('/')) + 1)
         : m_locations.settingsDirectory() + QLatin1Char('/');
-    qDebug().noquote() << "zelkamisdll.dll 路径:" + libraryDir;
+    qCDebug(programLog).noquote() << "zelkamisdll.dll 路径:" + libraryDir;
     // Paths reach the library in the file system's own encoding, so a folder
     // of any name works.
     m_libraryDir = libraryDir;
@@ -364,7 +365,7 @@ bool MisServiceForKovraV2::loadLibrary()
         setPath(QFile::encodeName(libraryDir).constData());
 
     const QString logDir = m_locations.logDirectory() + QLatin1Char('/');
-    qDebug().noquote() << "zelkamisdll.dll 日志路径:" + logDir;
+    qCDebug(programLog).noquote() << "zelkamisdll.dll 日志路径:" + logDir;
     // The library only opens its day's file; without the folder its lines
     // would go to the system's temporary folder.
     QDir().mkpath(logDir);

@@ -2,6 +2,7 @@
 
 #include "journaldays.h"
 #include "owneronlyfile.h"
+#include "programlog.h"
 #include "resolveconfigpath.h"
 #include "sqlitestatement.h"
 
@@ -123,7 +124,7 @@ bool TransactionJournal::ensureOpen()
     m_failureReported = false;
     const int interrupted = sqlite3_changes(m_db);
     if (interrupted > 0)
-        qDebug().noquote() << QStringLiteral("transaction journal: %1 transaction(s) interrupted by the end of the program")
+        qCDebug(programLog).noquote() << QStringLiteral("transaction journal: %1 transaction(s) interrupted by the end of the program")
                                   .arg(interrupted);
     purge();
     return true;
@@ -161,7 +162,7 @@ void TransactionJournal::purge()
     if (!purge.run())
         reportFailure(sqlite3_errmsg(m_db));
     else if (sqlite3_changes(m_db) > 0)
-        qDebug().noquote() << QStringLiteral("transaction journal: %1 row(s) older than %2 days deleted")
+        qCDebug(programLog).noquote() << QStringLiteral("transaction journal: %1 row(s) older than %2 days deleted")
                                   .arg(sqlite3_changes(m_db))
                                   .arg(m_keepDays);
 }

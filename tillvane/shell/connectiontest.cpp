@@ -5,6 +5,7 @@
 #include "httpresponse.h"
 #include "misserviceforkovra.h"
 #include "misserviceforkovrav2.h"
+#include "programlog.h"
 
 #include <QDateTime>
 #include <QtDebug>
@@ -14,7 +15,7 @@ namespace {
 // The window must not wait for a transaction that may take minutes.
 QString terminalBusyAnswer()
 {
-    qDebug() << "连接测试：终端正忙";
+    qCDebug(programLog) << "连接测试：终端正忙";
     return QString::fromUtf8(
         AnswerObject(QStringLiteral("02"), QStringLiteral("终端正在处理另一笔交易，请稍后再试")).toCompactText());
 }
@@ -26,7 +27,7 @@ QString runConnectionTest(bool useDllV2)
     HttpRequest request;
     request.setMethod(QStringLiteral("POST"));
     if (useDllV2) {
-        qDebug() << "连接测试：V2";
+        qCDebug(programLog) << "连接测试：V2";
         MisServiceForKovraV2* service = MisServiceForKovraV2::instance();
         request.setBody(QStringLiteral("{\"CMD\":\"LOGON\",\"EXT_ORDER_NO\":\"20200728123240\"}"));
         HttpResponse response(&request);
@@ -35,12 +36,12 @@ QString runConnectionTest(bool useDllV2)
         return response.body();
     }
 
-    qDebug() << "连接测试：V1";
+    qCDebug(programLog) << "连接测试：V1";
     MisServiceForKovra* service = MisServiceForKovra::instance();
     request.setBody(QStringLiteral("{\"misTraceNo\":%1}").arg(QDateTime::currentSecsSinceEpoch()));
     HttpResponse response(&request);
     if (!service->runIfIdle([&] { service->trans_sign(&request, &response); }))
         return terminalBusyAnswer();
-    qDebug() << response.body();
+    qCDebug(programLog) << response.body();
     return response.body();
 }

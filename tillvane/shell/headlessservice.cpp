@@ -5,6 +5,7 @@
 #include "heldlogmessages.h"
 #include "logmessagehandler.h"
 #include "programfiles.h"
+#include "programlog.h"
 #include "quitonterminationsignals.h"
 #include "secondstart.h"
 #include "serviceport.h"
@@ -65,10 +66,10 @@ HeadlessService::Start HeadlessService::start(QString* error)
     m_manager->setRequestPolicy(m_settings.requestPolicy());
     bindServerToManager(&m_server, m_manager.get());
     if (m_server.listen(m_settings.hostAddress(), port)) {
-        qDebug() << "listen on " << port;
+        qCDebug(programLog) << "listen on " << port;
         return Start::Listening;
     }
-    qDebug() << "listen " << port << " failed";
+    qCDebug(programLog) << "listen " << port << " failed";
     *error = QStringLiteral("cannot listen on 127.0.0.1:%1: %2").arg(port).arg(m_server.errorString());
     return Start::CannotListen;
 }

@@ -1,4 +1,5 @@
 #include "logretention.h"
+#include "programlog.h"
 
 #include <QDir>
 #include <QFile>
@@ -62,7 +63,7 @@ int LogRetention::removeExpired(const QString& directory, int days, const QDate&
             qWarning().noquote() << "log retention: cannot remove" << dir.filePath(name);
     }
     if (removed > 0)
-        qDebug().noquote() << QStringLiteral("log retention: removed %1 files older than %2 days").arg(removed).arg(days);
+        qCDebug(programLog).noquote() << QStringLiteral("log retention: removed %1 files older than %2 days").arg(removed).arg(days);
     return removed;
 }
 

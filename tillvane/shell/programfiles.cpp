@@ -2,6 +2,7 @@
 
 #include "filelocations.h"
 #include "logretention.h"
+#include "programlog.h"
 #include "resolveconfigpath.h"
 
 #include <QDate>
@@ -30,8 +31,8 @@ void prepareProgramFiles(QObject* parent)
             locations.settingsDirectory().toLocal8Bit().constData(),
             locations.logDirectory().toLocal8Bit().constData());
     }
-    qDebug().noquote() << QStringLiteral("settings folder: %1 (%2)").arg(locations.settingsDirectory(), whereText(locations));
-    qDebug().noquote() << QStringLiteral("log folder: %1").arg(locations.logDirectory());
+    qCDebug(programLog).noquote() << QStringLiteral("settings folder: %1 (%2)").arg(locations.settingsDirectory(), whereText(locations));
+    qCDebug(programLog).noquote() << QStringLiteral("log folder: %1").arg(locations.logDirectory());
 
     const int days = LogRetention::daysSetting(resolveConfigPath(QStringLiteral("./server.ini")));
     new LogRetention(locations.logDirectory(), days, &QDate::currentDate, LogRetention::kOneDayMs, parent);

@@ -1,5 +1,6 @@
 #include "savelogsetting.h"
 
+#include "programlog.h"
 #include "resolveconfigpath.h"
 #include "syncsettingsfile.h"
 
@@ -46,12 +47,12 @@ void SaveLogSetting::setsaveLogFlag(bool on)
 {
     // The flag changes first, so these lines reach the log only when it is switched on.
     m_saveLog = on;
-    qDebug() << "setsaveLogFlag:" << on;
+    qCDebug(programLog) << "setsaveLogFlag:" << on;
     if (!fileExists(m_filePath))
         return;
 
     QSettings settings(m_filePath, QSettings::IniFormat);
     settings.setValue(kSaveLogKey, on);
     syncSettingsFile(settings);
-    qDebug() << "setsaveLogFlag: over->" << on;
+    qCDebug(programLog) << "setsaveLogFlag: over->" << on;
 }

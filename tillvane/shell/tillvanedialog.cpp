@@ -6,6 +6,7 @@
 #include "connectiontest.h"
 #include "listenfailure.h"
 #include "paymentservicenotice.h"
+#include "programlog.h"
 #include "savelogsetting.h"
 #include "serviceaddress.h"
 #include "serviceport.h"
@@ -243,7 +244,7 @@ void TillvaneDialog::on_btn_start_clicked()
         ui->btn_start->setProperty(listeningProperty, false);
         server.close();
         ui->lab_address->clear();
-        qDebug() << "listen service is stoped. port:" << settings.port();
+        qCDebug(programLog) << "listen service is stoped. port:" << settings.port();
     } else {
         startListening();
     }
@@ -254,16 +255,16 @@ void TillvaneDialog::startListening()
 {
     const std::optional<quint16> port = servicePort(settings.port());
     if (!port) {
-        qDebug() << "listen " << settings.port() << " failed";
+        qCDebug(programLog) << "listen " << settings.port() << " failed";
         showListenFailure(invalidServicePortText(settings.port()));
     } else if (server.listen(settings.hostAddress(), *port)) {
-        qDebug() << "listen on " << *port;
+        qCDebug(programLog) << "listen on " << *port;
         ui->btn_start->setText(QStringLiteral("停止服务"));
         ui->btn_start->setProperty(listeningProperty, true);
         ui->lab_address->setText(serviceAddress(*port));
         ui->widget->setProperty(activedProperty, true);
     } else {
-        qDebug() << "listen " << *port << " failed";
+        qCDebug(programLog) << "listen " << *port << " failed";
         showListenFailure(listenFailureText(*port, server.serverError(), server.errorString()));
     }
 }

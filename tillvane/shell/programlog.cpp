@@ -1,0 +1,10 @@
+#include "programlog.h"
+
+#include "savelogsetting.h"
+
+const QLoggingCategory& programLog()
+{
+    static QLoggingCategory category("default");
+    category.setEnabled(QtDebugMsg, SaveLogSetting::instance().saveLog());
+    return category;
+}
