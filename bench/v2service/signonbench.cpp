@@ -12,6 +12,7 @@
 #include "logmessagehandler.h"
 #include "loopbackclients.h"
 #include "misserviceforkovrav2.h"
+#include "savelogsetting.h"
 #include "simprocess.h"
 #include "v2programfolder.h"
 #include "v2testserver.h"
@@ -73,10 +74,11 @@ int main(int argc, char** argv)
         else
             count = std::max(1, std::atoi(argv[i]));
     }
-    // With the log off the program's handler returns at once; so does this one.
-    qInstallMessageHandler(
-        logOn ? logMessageHandler : [](QtMsgType, const QMessageLogContext&, const QString&) {});
+    qInstallMessageHandler(logMessageHandler);
     QCoreApplication app(argc, argv);
+    // Off through the switch of the window's log box, as the program runs with it.
+    if (!logOn)
+        SaveLogSetting::instance().setsaveLogFlag(false);
 
     // The library and terminal-sim beside this program, so that a copy of an
     // earlier build's bin folder measures that build.
