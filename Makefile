@@ -31,9 +31,11 @@ test: build
 # Any leak or undefined behaviour in our code ends its test with a failure; only
 # leaks of third-party code listed in the suppressions file are tolerated.
 SANITIZE_DIR ?= build-asan
-SANITIZER_ENV = ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
-	UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
-	LSAN_OPTIONS=suppressions=$(CURDIR)/tests/sanitizers/lsan.supp:print_suppressions=0
+# The options themselves are those scripts/fuzz.sh uses as well.
+include scripts/sanitizers.env
+SANITIZER_ENV = ASAN_OPTIONS=$(SANITIZER_ASAN_OPTIONS) \
+	UBSAN_OPTIONS=$(SANITIZER_UBSAN_OPTIONS) \
+	LSAN_OPTIONS=suppressions=$(CURDIR)/$(SANITIZER_LSAN_SUPPRESSIONS):print_suppressions=0
 
 test-sanitized: setup
 	@cmake -S . -B $(SANITIZE_DIR) -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTILLVANE_SANITIZE=ON $(QUIET_BUILD) >/dev/null

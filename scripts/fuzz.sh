@@ -8,7 +8,8 @@ set -euo pipefail
 build_dir=$1
 seconds=$2
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
-suppressions="$source_dir/tests/sanitizers/lsan.supp"
+# shellcheck source=scripts/sanitizers.env
+source "$source_dir/scripts/sanitizers.env"
 # The file targets write a file per input; memory-backed storage keeps them fast.
 if [ -w /dev/shm ]; then export TMPDIR=/dev/shm; fi
 
@@ -19,8 +20,8 @@ for target in "$build_dir"/fuzz/bin/fuzz_*; do
   findings="$build_dir/fuzz/findings/$name"
   mkdir -p "$corpus" "$findings"
   echo "fuzz: $name for ${seconds} s"
-  if ! LSAN_OPTIONS="suppressions=$suppressions" \
-       UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 \
+  if ! LSAN_OPTIONS="suppressions=$source_dir/$SANITIZER_LSAN_SUPPRESSIONS" \
+       UBSAN_OPTIONS="$SANITIZER_UBSAN_OPTIONS" \
        "$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
          -print_final_stats=1 -artifact_prefix="$findings/" \
          "$corpus" "$source_dir/fuzz/corpus/$name" \

@@ -4,28 +4,27 @@
 # Rewrites CommunicationConfig.ini, server.ini and zelkamissetting.json in the build's
 # bin folder on every run.
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 BUILD_DIR="${1:-build}"
 BIN="$BUILD_DIR/bin"
 HTTP_PORT=8888
 
-sim_output=$(mktemp)
+make_scratch_dir
+sim_output="$SCRATCH_DIR/terminal-sim.out"
 "$BIN/terminal-sim" --port 0 >"$sim_output" &
 sim_pid=$!
-stop_sim() {
-  kill "$sim_pid" 2>/dev/null || true
-  wait "$sim_pid" 2>/dev/null || true
-  rm -f "$sim_output"
-}
-trap stop_sim EXIT
+STARTED_PIDS+=("$sim_pid")
 trap 'exit 130' INT TERM
 
-sim_port=""
-for _ in $(seq 50); do
+# Sets sim_port once the simulator says where it listens; done as well when it has ended.
+# shellcheck disable=SC2317 # called through wait_until
+sim_started() {
   sim_port=$(sed -n 's/^listening on 127\.0\.0\.1:\([0-9]*\)$/\1/p' "$sim_output")
-  [ -n "$sim_port" ] && break
-  kill -0 "$sim_pid" 2>/dev/null || break
-  sleep 0.1
-done
+  [ -n "$sim_port" ] || ! kill -0 "$sim_pid" 2>/dev/null
+}
+sim_port=""
+wait_until 50 sim_started || true
 if [ -z "$sim_port" ]; then
   echo "terminal-sim did not start" >&2
   exit 1
@@ -35,20 +34,9 @@ fi
 cat >"$BIN/zelkamissetting.json" <<EOF
 {"mode":"ETH","hostip":"127.0.0.1","port":$sim_port,"timeout":10}
 EOF
-cat >"$BIN/CommunicationConfig.ini" <<EOF
-[POS_INFO]
-CommunityType=1
-TransTimeout=10
-Ip=127.0.0.1
-Port=$sim_port
-DllNameV2=./libzelkamisdll.so
-Use_dll_v2=true
-EOF
-cat >"$BIN/server.ini" <<EOF
-[HTTP_INFO]
-Port=$HTTP_PORT
-StartWithOS=false
-EOF
+write_communication_ini "$BIN" CommunityType=1 TransTimeout=10 Ip=127.0.0.1 "Port=$sim_port" \
+  DllNameV2=./libzelkamisdll.so Use_dll_v2=true
+write_server_ini "$BIN" "$HTTP_PORT"
 
 echo "terminal-sim on 127.0.0.1:$sim_port (pid $sim_pid), Tillvane on 127.0.0.1:$HTTP_PORT"
 echo "sign on:  curl -s -X POST http://127.0.0.1:$HTTP_PORT/kovra/v2/sign/ -d '{\"CMD\":\"LOGON\",\"EXT_ORDER_NO\":\"1\"}'"

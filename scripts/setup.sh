@@ -4,6 +4,8 @@
 # Idempotent: apt-get runs only when something is missing, and `apt-get update`
 # only right before such an install.
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 PACKAGES=(
   build-essential cmake pkg-config make
@@ -19,21 +21,7 @@ PACKAGES=(
   xvfb trayer xdotool x11-utils
 )
 
-missing=()
-for pkg in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null | grep -q "install ok installed"; then
-    missing+=("$pkg")
-  fi
-done
-
-if ((${#missing[@]})); then
-  echo "setup: installing ${missing[*]}"
-  SUDO=""
-  if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
-  export DEBIAN_FRONTEND=noninteractive
-  $SUDO apt-get update -q
-  $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
+install_packages setup "${PACKAGES[@]}"
 
 # The sources that the Windows build cross-compiles, fetched into their cache once.
 bash "$(dirname "${BASH_SOURCE[0]}")/windows-deps.sh" --fetch

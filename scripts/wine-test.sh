@@ -16,6 +16,8 @@
 # "--link pty") serves Wine's COM1. An argument {sim:name} of the program stands
 # for that port.
 set -euo pipefail
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 # Debian's wine64 and libwine install these; no 32-bit Wine is needed.
 WINE=/usr/lib/wine/wine64
@@ -49,33 +51,18 @@ PREFIX="$1"
 shift
 prepare "$PREFIX"
 
-scratch="$(mktemp -d)"
-pids=()
-cleanup() {
-  local pid
-  for pid in "${pids[@]}"; do
-    kill "$pid" 2>/dev/null || true
-    wait "$pid" 2>/dev/null || true
-  done
-  rm -rf "$scratch"
-}
-trap cleanup EXIT
+make_scratch_dir
 
 # Starts one terminal-sim and waits (5 s at most) for the line that says where it serves.
 start_sim() {
   local name="$1" options="$2"
-  local out="$scratch/$name.out"
-  # Made here, so that it is there to read before the simulator has started.
-  : >"$out"
+  local out="$SCRATCH_DIR/$name.out"
   # shellcheck disable=SC2086 # the options are words
-  "$TILLVANE_TERMINAL_SIM" $options >"$out" 2>"$scratch/$name.err" &
-  pids+=("$!")
-  local line=""
-  for _ in $(seq 100); do
-    line="$(head -n 1 "$out" || true)"
-    [ -n "$line" ] && break
-    sleep 0.05
-  done
+  "$TILLVANE_TERMINAL_SIM" $options >"$out" 2>"$SCRATCH_DIR/$name.err" &
+  STARTED_PIDS+=("$!")
+  wait_until 50 test -s "$out" || true
+  local line
+  line="$(head -n 1 "$out" || true)"
   case "$line" in
     "listening on 127.0.0.1:"*)
       export "TILLVANE_SIM_${name^^}=${line##*:}"
@@ -84,7 +71,7 @@ start_sim() {
       ln -sfn "${line#serial line on }" "$WINEPREFIX/com1-line"
       ;;
     *)
-      echo "wine-test: terminal-sim $options did not start: $(cat "$scratch/$name.err")" >&2
+      echo "wine-test: terminal-sim $options did not start: $(cat "$SCRATCH_DIR/$name.err")" >&2
       exit 1
       ;;
   esac

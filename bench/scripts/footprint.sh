@@ -11,7 +11,7 @@ source "$source_dir/bench/scripts/program.sh"
 begin_bench
 start_desktop
 port=$(free_port)
-start_program "$build_dir" "$WORK_DIR" "$port"
+start_program "$build_dir" "$SCRATCH_DIR" "$port"
 sleep 10 # start-up settles (one X11 round trip comes some 8 s after start)
 
 before=$(cpu_seconds "$PROGRAM_PID")
@@ -28,7 +28,7 @@ s.sendall(b"GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n"
 s.recv(4096)
 time.sleep(60)
 PY
-BENCH_PIDS+=($!)
+STARTED_PIDS+=($!)
 sleep 2
 echo "resident memory, 1 connection: $(resident_mib "$PROGRAM_PID") MiB"
 before=$(cpu_seconds "$PROGRAM_PID")

@@ -16,7 +16,7 @@ source "$source_dir/bench/scripts/nginx.sh"
 install_bench_packages wrk curl
 
 begin_bench
-work_dir=$WORK_DIR
+work_dir=$SCRATCH_DIR
 program_port=$(free_port)
 start_program "$build_dir" "$work_dir" "$program_port"
 

@@ -1,3 +1,4 @@
+# shellcheck shell=bash
 # Shared by the benchmark scripts (sourced after program.sh): an nginx that
 # answers a fixed "hello world." on "/", the yardstick the program is measured
 # beside in the same run.
@@ -28,6 +29,6 @@ http {
 }
 CONF
   nginx -c "$work_dir/nginx/nginx.conf" -p "$work_dir/nginx" &
-  BENCH_PIDS+=($!)
+  STARTED_PIDS+=($!)
   wait_for_http "$NGINX_PORT"
 }

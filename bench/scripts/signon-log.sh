@@ -18,18 +18,18 @@ source "$source_dir/bench/scripts/nginx.sh"
 install_bench_packages strace valgrind
 
 begin_bench
-start_nginx "$WORK_DIR"
+start_nginx "$SCRATCH_DIR"
 
 # Each build runs from a private copy of its bin folder; the program's log goes
 # into that copy, the library's into the benchmark's own program folder.
 labels=()
 if [ -n "${2:-}" ]; then
-  mkdir -p "$WORK_DIR/earlier"
-  cp -a "$(cd "$2" && pwd)/bin/." "$WORK_DIR/earlier/"
+  mkdir -p "$SCRATCH_DIR/earlier"
+  cp -a "$(cd "$2" && pwd)/bin/." "$SCRATCH_DIR/earlier/"
   labels+=(earlier)
 fi
-mkdir -p "$WORK_DIR/this"
-cp -a "$build_dir/bin/." "$WORK_DIR/this/"
+mkdir -p "$SCRATCH_DIR/this"
+cp -a "$build_dir/bin/." "$SCRATCH_DIR/this/"
 labels+=(this)
 
 settings=(on off)
@@ -39,13 +39,13 @@ flags_of() { [ "$1" = on ] || echo "--log-off --library-log-off"; }
 signon() {
   local label=$1 setting=$2
   shift 2
-  rm -rf "$WORK_DIR/$label/logs"
+  rm -rf "$SCRATCH_DIR/$label/logs"
   # shellcheck disable=SC2046
-  (cd "$WORK_DIR" && "$WORK_DIR/$label/v2service-signon-bench" "$@" $(flags_of "$setting"))
+  (cd "$SCRATCH_DIR" && "$SCRATCH_DIR/$label/v2service-signon-bench" "$@" $(flags_of "$setting"))
 }
 
 # Median times, ms: build, logs, HTTP sign-on, library alone, nginx "/", added.
-results="$WORK_DIR/results"
+results="$SCRATCH_DIR/results"
 for ((round = 1; round <= rounds; round++)); do
   for setting in "${settings[@]}"; do
     for label in "${labels[@]}"; do
@@ -88,15 +88,15 @@ echo "System calls per sign-on through HTTP (strace, ($long - $short) sign-ons, 
 for label in "${labels[@]}"; do
   for setting in "${settings[@]}"; do
     for n in $short $long; do
-      mkdir -p "$WORK_DIR/strace"
-      prefix="$WORK_DIR/strace/$label-$setting-$n"
+      mkdir -p "$SCRATCH_DIR/strace"
+      prefix="$SCRATCH_DIR/strace/$label-$setting-$n"
       # shellcheck disable=SC2046
-      (cd "$WORK_DIR" && rm -rf "$WORK_DIR/$label/logs" && strace -f -ff -o "$prefix" \
-        "$WORK_DIR/$label/v2service-signon-bench" "$n" --http-only $(flags_of "$setting") >/dev/null)
+      (cd "$SCRATCH_DIR" && rm -rf "$SCRATCH_DIR/$label/logs" && strace -f -ff -o "$prefix" \
+        "$SCRATCH_DIR/$label/v2service-signon-bench" "$n" --http-only $(flags_of "$setting") >/dev/null)
       syscall_counts "$prefix" > "$prefix.counts"
     done
-    join -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(sort "$WORK_DIR/strace/$label-$setting-$short.counts") \
-      <(sort "$WORK_DIR/strace/$label-$setting-$long.counts") |
+    join -a 1 -a 2 -e 0 -o 0,1.2,2.2 <(sort "$SCRATCH_DIR/strace/$label-$setting-$short.counts") \
+      <(sort "$SCRATCH_DIR/strace/$label-$setting-$long.counts") |
       awk -v l="$label" -v s="$setting" -v d=$((long - short)) '
         { per = ($3 - $2) / d; total += per; if (per >= 0.5) top = top sprintf(" %s %.0f", $1, per) }
         END { printf "%-8s logs %-4s %5.0f:%s\n", l, s, total, top }'
@@ -113,10 +113,10 @@ for label in "${labels[@]}"; do
   for setting in "${settings[@]}"; do
     counts=()
     for n in $short $long; do
-      out="$WORK_DIR/callgrind-$label-$setting-$n"
+      out="$SCRATCH_DIR/callgrind-$label-$setting-$n"
       # shellcheck disable=SC2046
-      (cd "$WORK_DIR" && rm -rf "$WORK_DIR/$label/logs" && valgrind -q --tool=callgrind --callgrind-out-file="$out" \
-        "$WORK_DIR/$label/v2service-signon-bench" "$n" --http-only $(flags_of "$setting") >/dev/null)
+      (cd "$SCRATCH_DIR" && rm -rf "$SCRATCH_DIR/$label/logs" && valgrind -q --tool=callgrind --callgrind-out-file="$out" \
+        "$SCRATCH_DIR/$label/v2service-signon-bench" "$n" --http-only $(flags_of "$setting") >/dev/null)
       counts+=("$(awk '/^(summary|totals):/ { print $2; exit }' "$out")")
     done
     awk -v l="$label" -v s="$setting" -v a="${counts[0]}" -v b="${counts[1]}" -v d=$((long - short)) \
