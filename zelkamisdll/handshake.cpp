@@ -4,6 +4,7 @@
 #include "misframe.h"
 #include "trans.h"
 #include "utils.h"
+#include "zelkamisdll.h"
 
 #include <cstring>
 #include <string>
@@ -17,7 +18,6 @@ constexpr int kHandshakeTimeoutSeconds = 2;
 constexpr char kHandshakeRequest[] = "{99}";
 constexpr char kHandshakeAccepted[] = "{00}";
 constexpr std::size_t kHandshakeAcceptedLength = sizeof kHandshakeAccepted - 1;
-constexpr int kHandshakeFailed = -7;
 
 // Logs the identity a terminal may send after "{00}"; text that is not JSON is ignored.
 void logTerminalIdentity(const char* identityText)
@@ -48,18 +48,18 @@ int attemptHandshake(const Json::Value& settings)
     }
     if (receivedCount <= static_cast<int>(kFrameOverheadBytes)) {
         ZLOG_TEXT("握手接收数据失败");
-        return kHandshakeFailed;
+        return ZELKAMIS_ERR_HANDSHAKE;
     }
     // The answer is unpacked into the frame buffer, so a longer payload cannot be taken.
     char answer[kFrameCapacity];
     if (declaredPayloadLength(received) >= sizeof answer
         || parseMisData(received, receivedCount, answer) != 0) {
         ZLOG_TEXT("握手解析数据合法性失败");
-        return kHandshakeFailed;
+        return ZELKAMIS_ERR_HANDSHAKE;
     }
     if (std::strncmp(answer, kHandshakeAccepted, kHandshakeAcceptedLength) != 0) {
         ZLOG("握手失败,ret=%d", 0);
-        return kHandshakeFailed;
+        return ZELKAMIS_ERR_HANDSHAKE;
     }
     if (std::strlen(answer) > kHandshakeAcceptedLength)
         logTerminalIdentity(answer + kHandshakeAcceptedLength);
@@ -71,7 +71,7 @@ int attemptHandshake(const Json::Value& settings)
 
 int runHandshake(const Json::Value& settings)
 {
-    int result = kHandshakeFailed;
+    int result = ZELKAMIS_ERR_HANDSHAKE;
     for (int attempt = 0; attempt < kHandshakeAttempts; ++attempt) {
         ZLOG("握手开始%d...", attempt);
         result = attemptHandshake(settings);

@@ -42,24 +42,24 @@ int parseMisData(const unsigned char* data, int count, char* text)
 {
     if (count < 1 || data[0] != kFrameStx) {
         ZLOG_TEXT("parseMisData, STR(02) is invalid");
-        return kFrameInvalid;
+        return ZELKAMIS_ERR_FRAME;
     }
     const int available = count - static_cast<int>(kFrameOverheadBytes);
     const int length
         = count < static_cast<int>(kFrameHeaderBytes) ? 0 : static_cast<int>(declaredPayloadLength(data));
     if (count < static_cast<int>(kFrameHeaderBytes) || length > available) {
         ZLOG("parseMisData, context length(%d) > recvLength(%d) is invalid", length, available);
-        return kFrameInvalid;
+        return ZELKAMIS_ERR_FRAME;
     }
     const unsigned char* payload = data + kFrameHeaderBytes;
     if (payload[length] != kFrameEtx) {
         ZLOG_TEXT("parseMisData, ETX(03) is invalid");
-        return kFrameInvalid;
+        return ZELKAMIS_ERR_FRAME;
     }
     const unsigned char expected = calcLrc(payload, length);
     if (payload[length + 1] != expected) {
         ZLOG("parseMisData, lrc(%02X) != lrc(%02X), is invalid", payload[length + 1], expected);
-        return kFrameInvalid;
+        return ZELKAMIS_ERR_FRAME;
     }
     std::memcpy(text, payload, static_cast<std::size_t>(length));
     text[length] = '\0';

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "zelkamisdll.h"
+
 #include <cstddef>
 #include <string>
 
@@ -8,14 +10,15 @@ constexpr unsigned char kFrameStx = 0x02;
 constexpr unsigned char kFrameEtx = 0x03;
 constexpr std::size_t kFrameHeaderBytes = 3;
 constexpr std::size_t kFrameOverheadBytes = 5;
-constexpr int kFrameInvalid = -8;
+// The result of a frame that parseMisData refuses, under the frame codec's own name.
+constexpr int kFrameInvalid = ZELKAMIS_ERR_FRAME;
 
 // Builds the frame for text (up to its NUL) into frame, which needs strlen(text) + 5 bytes.
 int packMisData(const char* text, unsigned char* frame);
 
 // Checks the count received bytes in data as one frame. On success copies the payload
 // and a NUL into text (which needs payload length + 1 bytes) and returns 0; otherwise
-// logs the defect and returns kFrameInvalid, leaving text as it was.
+// logs the defect and returns ZELKAMIS_ERR_FRAME, leaving text as it was.
 int parseMisData(const unsigned char* data, int count, char* text);
 
 // The payload length a frame header declares; data holds at least kFrameHeaderBytes.

@@ -377,16 +377,16 @@ bool MisServiceForKovraV2::loadLibrary()
 QString MisServiceForKovraV2::resultMessage(int code)
 {
     static const QHash<int, QString> messages {
-        { 0, QStringLiteral("执行成功") },
-        { -1, QStringLiteral("执行失败") },
-        { -2, QStringLiteral("入参数据解析错") },
-        { -3, QStringLiteral("打开通讯串口或者连接主机失败") },
-        { -4, QStringLiteral("发送数据失败") },
-        { -5, QStringLiteral("接收数据失败") },
-        { -6, QStringLiteral("通信参数未初始化") },
-        { -7, QStringLiteral("握手失败") },
-        { -8, QStringLiteral("解析交易数据失败") },
-        { -9, QStringLiteral("加载动态库文件失败") },
+        { ZELKAMIS_OK, QStringLiteral("执行成功") },
+        { ZELKAMIS_ERR_SETTINGS, QStringLiteral("执行失败") },
+        { ZELKAMIS_ERR_ARGUMENT, QStringLiteral("入参数据解析错") },
+        { ZELKAMIS_ERR_OPEN, QStringLiteral("打开通讯串口或者连接主机失败") },
+        { ZELKAMIS_ERR_SEND, QStringLiteral("发送数据失败") },
+        { ZELKAMIS_ERR_RECEIVE, QStringLiteral("接收数据失败") },
+        { ZELKAMIS_ERR_NOT_CONFIGURED, QStringLiteral("通信参数未初始化") },
+        { ZELKAMIS_ERR_HANDSHAKE, QStringLiteral("握手失败") },
+        { ZELKAMIS_ERR_FRAME, QStringLiteral("解析交易数据失败") },
+        { ZELKAMIS_ERR_NOT_LOADED, QStringLiteral("加载动态库文件失败") },
         { kLibraryNotLoaded, QStringLiteral("动态库未加载") },
     };
     return messages.value(code, QStringLiteral("%1:未定义的错误码").arg(code));

@@ -94,7 +94,8 @@
 #define ZELKAMIS_ERR_HANDSHAKE (-7)
 /* The terminal's answer to the request is not a valid frame. */
 #define ZELKAMIS_ERR_FRAME (-8)
-/* -9 is not used: callers report a library they could not load with it. */
+/* Never returned by the library: callers report a library they could not load with it. */
+#define ZELKAMIS_ERR_NOT_LOADED (-9)
 /* The settings file could not be written (neither replaced beside it nor rewritten in
  * place); it is unchanged, and nothing was written anywhere else. */
 #define ZELKAMIS_ERR_NOT_SAVED (-10)
