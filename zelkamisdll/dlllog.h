@@ -18,6 +18,12 @@ void writeLog(const char* sourceUnit, int line, const std::string& text);
 // The same for an entry stamped with the given local time, which also names the day's file.
 void writeLogAt(const LocalTime& when, const char* sourceUnit, int line, const char* text);
 
+// Writes two upper-case hex digits per byte into out (no NUL) and returns out.
+char* toHexText(const unsigned char* bytes, int count, char* out);
+
+// The hex text of count bytes, as the log shows data on the wire.
+std::string hexText(const void* bytes, std::size_t count);
+
 // Formats a message (cut at kLogMessageCapacity) and logs it.
 void writeLogFormat(const char* sourceUnit, int line, const char* format, ...)
     __attribute__((format(printf, 3, 4)));

@@ -65,20 +65,3 @@ int parseMisData(const unsigned char* data, int count, char* text)
     text[length] = '\0';
     return 0;
 }
-
-char* toHexText(const unsigned char* bytes, int count, char* out)
-{
-    static const char kDigits[] = "0123456789ABCDEF";
-    for (int i = 0; i < count; ++i) {
-        out[2 * i] = kDigits[bytes[i] >> 4];
-        out[2 * i + 1] = kDigits[bytes[i] & 0x0F];
-    }
-    return out;
-}
-
-std::string hexText(const void* bytes, std::size_t count)
-{
-    std::string text(2 * count, '\0');
-    toHexText(static_cast<const unsigned char*>(bytes), static_cast<int>(count), text.data());
-    return text;
-}

@@ -3,7 +3,6 @@
 #include "zelkamisdll.h"
 
 #include <cstddef>
-#include <string>
 
 // Terminal frame: STX, payload length (two bytes, high first), payload, ETX, check byte.
 constexpr unsigned char kFrameStx = 0x02;
@@ -26,9 +25,3 @@ std::size_t declaredPayloadLength(const unsigned char* data);
 
 // 0x44 XOR every byte; 0 for no bytes.
 unsigned char calcLrc(const unsigned char* bytes, int count);
-
-// Writes two upper-case hex digits per byte into out (no NUL) and returns out.
-char* toHexText(const unsigned char* bytes, int count, char* out);
-
-// The hex text of count bytes.
-std::string hexText(const void* bytes, std::size_t count);

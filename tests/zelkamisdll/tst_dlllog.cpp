@@ -66,6 +66,14 @@ TEST_F(DllLogTest, LongEntriesAreWrittenWhole)
     EXPECT_EQ(readFile(dir.file("dllLog20200728.txt")), "[2020-07-28 23:59:59][socketclient:166] " + text + "\n");
 }
 
+TEST_F(DllLogTest, RendersUpperCaseHexWithoutSeparators)
+{
+    const unsigned char bytes[] = { 0x02, 0x00, 0x04, 0xAB, 0xF0 };
+    char out[11] = {};
+    EXPECT_EQ(toHexText(bytes, 5, out), out);
+    EXPECT_STREQ(out, "020004ABF0");
+}
+
 TEST_F(DllLogTest, NothingIsFormattedForALogThatIsOff)
 {
     int formatted = 0;

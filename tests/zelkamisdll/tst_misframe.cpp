@@ -46,14 +46,6 @@ TEST_F(ZelkamisMisFrameTest, CheckByteCoversThePayloadOnly)
     EXPECT_EQ(calcLrc(many, 4), 0x44 ^ 0x87);
 }
 
-TEST_F(ZelkamisMisFrameTest, RendersUpperCaseHexWithoutSeparators)
-{
-    const unsigned char bytes[] = { 0x02, 0x00, 0x04, 0xAB, 0xF0 };
-    char out[11] = {};
-    EXPECT_EQ(toHexText(bytes, 5, out), out);
-    EXPECT_STREQ(out, "020004ABF0");
-}
-
 struct ParseCase {
     const char* name;
     Bytes data;
