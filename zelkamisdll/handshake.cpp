@@ -2,7 +2,7 @@
 
 #include "dlllog.h"
 #include "misframe.h"
-#include "trans.h"
+#include "terminallink.h"
 #include "utils.h"
 #include "zelkamisdll.h"
 
@@ -40,8 +40,8 @@ int attemptHandshake(const Json::Value& settings)
     int receivedCount = static_cast<int>(kReceiveCapacity);
     const int frameLength = static_cast<int>(std::strlen(kHandshakeRequest) + kFrameOverheadBytes);
 
-    const int result = trans::exchangeMisData(
-        settings, frame, frameLength, received, &receivedCount, kHandshakeTimeoutSeconds);
+    const int result
+        = exchangeMisData(settings, frame, frameLength, received, &receivedCount, kHandshakeTimeoutSeconds);
     if (result != 0) {
         ZLOG("握手收数据交互失败,ret=%d", result);
         return result;
