@@ -1,7 +1,8 @@
 #include "serialline.h"
 
+#include "pollwait_posix.h"
+
 #include <fcntl.h>
-#include <poll.h>
 #include <sys/file.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,20 +35,14 @@ bool setLineSettings(int fd)
 // silent one instead of being polled in a loop.
 void waitOut(const Deadline& deadline)
 {
-    while (::poll(nullptr, 0, deadline.remainingMilliseconds()) < 0 && errno == EINTR) { }
+    pollUntil(nullptr, 0, deadline);
 }
 
 // Waits for events on fd; false when the deadline passed or the line failed.
 bool waitFor(int fd, short events, const Deadline& deadline)
 {
-    for (;;) {
-        pollfd entry { fd, events, 0 };
-        const int ready = ::poll(&entry, 1, deadline.remainingMilliseconds());
-        if (ready > 0)
-            return (entry.revents & events) != 0;
-        if (ready == 0 || errno != EINTR)
-            return false;
-    }
+    pollfd entry { fd, events, 0 };
+    return pollUntil(&entry, 1, deadline) > 0 && (entry.revents & events) != 0;
 }
 
 } // namespace

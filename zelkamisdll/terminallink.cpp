@@ -3,16 +3,13 @@
 #include "bluetooth.h"
 #include "descriptorowner.h"
 #include "dlllog.h"
+#include "leadingnumber.h"
 #include "rs232.h"
 #include "socketclient.h"
 #include "utils.h"
 #include "zelkamisdll.h"
 
-#include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string>
 
 namespace
@@ -31,9 +28,7 @@ bool isSerialMode(const std::string& mode)
 // The serial port number after "COM" in a serial mode.
 int serialPortOf(const std::string& mode)
 {
-    errno = 0;
-    const long port = std::strtol(mode.c_str() + kModePrefixLength, nullptr, 10);
-    return static_cast<int>(std::min<long>(port, INT_MAX));
+    return leadingNumber(mode.c_str() + kModePrefixLength);
 }
 
 void closeSocket(int socket)

@@ -1,10 +1,9 @@
 #include "utils.h"
 
 #include "dlllog.h"
+#include "leadingnumber.h"
 
-#include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -30,19 +29,6 @@ const Json::CharReaderBuilder& readerSettings()
 const Json::Value* findMember(const Json::Value& document, const char* key)
 {
     return document.isObject() ? document.find(key, key + std::char_traits<char>::length(key)) : nullptr;
-}
-
-// The decimal number at the start of text, as the C library reads it; 0 without digits,
-// clamped to the range of int.
-int leadingNumber(const char* text)
-{
-    errno = 0;
-    const long value = std::strtol(text, nullptr, 10);
-    if (value > INT_MAX)
-        return INT_MAX;
-    if (value < INT_MIN)
-        return INT_MIN;
-    return static_cast<int>(value);
 }
 
 } // namespace
