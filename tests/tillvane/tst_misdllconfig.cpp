@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <ostream>
 #include <tuple>
 
@@ -237,6 +238,34 @@ TEST(MisDllConfigLink, NamesTheKeysThatTheModeNeedsAndLacks)
         const MisDllConfig config(folder.relativeName(kIniName));
         EXPECT_EQ(config.missingLinkKeys(), c.missing) << c.iniContent;
     }
+}
+
+TEST(MisDllConfigLink, CommunityTypeNamesTheLinkOfItsValue)
+{
+    const struct {
+        const char* iniContent;
+        std::optional<CommunicationMode> mode;
+    } cases[] = {
+        { "[POS_INFO]\nCommunityType=0\n", CommunicationMode::Serial },
+        { "[POS_INFO]\nCommunityType=1\n", CommunicationMode::Tcp },
+        { "[POS_INFO]\nCommunityType=2\n", CommunicationMode::Bluetooth },
+        { "[POS_INFO]\nTransTimeout=60\n", kDefaultCommunicationMode },
+        { "[POS_INFO]\nCommunityType=3\n", std::nullopt },
+        { "[POS_INFO]\nCommunityType=-1\n", std::nullopt },
+    };
+    const ProgramDirTempFolder folder;
+    ASSERT_TRUE(folder.isValid());
+    // A file of its own for each case: files of one size written within the
+    // same second would read as the first.
+    int index = 0;
+    for (const auto& c : cases) {
+        const QString name = QStringLiteral("mode%1.ini").arg(++index);
+        folder.writeFile(name, c.iniContent);
+        const MisDllConfig config(folder.relativeName(name));
+        EXPECT_EQ(config.communicationMode(), c.mode) << c.iniContent;
+    }
+    for (const CommunicationMode mode : kCommunicationModes)
+        EXPECT_EQ(communicationModeFromIni(iniValue(mode)), mode) << iniValue(mode);
 }
 
 } // namespace

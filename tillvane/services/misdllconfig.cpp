@@ -71,7 +71,7 @@ bool MisDllConfig::loadFrom(const QString& path)
     QSettings settings(path, QSettings::IniFormat);
     settings.setIniCodec(kFileCodec);
     settings.beginGroup(kGroup);
-    m_commuMode = settings.value(kCommuModeKey, 1).toInt();
+    m_commuMode = settings.value(kCommuModeKey, iniValue(kDefaultCommunicationMode)).toInt();
     m_timout = settings.value(kTimeoutKey, 180).toInt();
     m_hostPort = settings.value(kHostPortKey, 20499).toInt();
     m_comPort = settings.value(kComPortKey, 1).toInt();
@@ -137,24 +137,29 @@ void MisDllConfig::saveChangedSince(const MisDllConfig& before) const
         write(changed);
 }
 
+std::optional<CommunicationMode> MisDllConfig::communicationMode() const
+{
+    return communicationModeFromIni(m_commuMode);
+}
+
 QStringList MisDllConfig::missingLinkKeys() const
 {
+    const std::optional<CommunicationMode> mode = communicationMode();
+    if (!mode)
+        return { kCommuModeKey };
     QStringList missing;
-    switch (m_commuMode) {
-    case 0:
+    switch (*mode) {
+    case CommunicationMode::Serial:
         break;
-    case 1:
+    case CommunicationMode::Tcp:
         if (m_hostIP.trimmed().isEmpty())
             missing << kHostIpKey;
         if (m_hostPort < 1 || m_hostPort > std::numeric_limits<quint16>::max())
             missing << kHostPortKey;
         break;
-    case 2:
+    case CommunicationMode::Bluetooth:
         if (m_btMac.trimmed().isEmpty())
             missing << kBtMacKey;
-        break;
-    default:
-        missing << kCommuModeKey;
         break;
     }
     return missing;

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "communicationmode.h"
+
 #include <QPair>
 #include <QString>
 #include <QStringList>
@@ -43,13 +45,16 @@ public:
     // its port number). Empty when the link is complete.
     QStringList missingLinkKeys() const;
 
+    // The link m_commuMode names; none when it names no link.
+    std::optional<CommunicationMode> communicationMode() const;
+
     // Whether the connection test uses the v2 library: true unless the file
     // says otherwise, also before the file exists (a first run), since every
     // install has the v2 library beside the program.
     static constexpr bool kUseDllV2Default = true;
 
     bool m_useDllV2 = kUseDllV2Default; // the connection test uses the v2 library
-    int m_commuMode = 1; // 0 serial port, 1 TCP/IP, 2 Bluetooth
+    int m_commuMode = iniValue(kDefaultCommunicationMode); // "CommunityType" as written
     int m_timout = 180; // terminal time-out in seconds
     int m_hostPort = 20499; // TCP port of the terminal
     QString m_hostIP; // IP address of the terminal

@@ -27,8 +27,6 @@
 namespace
 {
 
-enum CommuMode { SerialMode = 0, TcpMode = 1 };
-
 QString missingFieldMessage(const QString& field)
 {
     return QStringLiteral("缺少%1字段").arg(field);
@@ -296,9 +294,10 @@ void MisServiceForKovra::initTrans()
     initTransaction();
     qCDebug(programLog).noquote() << "initTrans:" + m_config.toString();
     setCommuMode(m_config.m_commuMode);
-    if (m_config.m_commuMode == SerialMode)
+    const std::optional<CommunicationMode> mode = m_config.communicationMode();
+    if (mode == CommunicationMode::Serial)
         setRS232Parameter(m_config.m_comPort, m_config.m_comBaud);
-    else if (m_config.m_commuMode == TcpMode)
+    else if (mode == CommunicationMode::Tcp)
         setEhernetParameter(m_config.m_hostIP.toUtf8().constData(), m_config.m_hostPort);
     setTimeout(m_config.m_timout);
 }
@@ -389,9 +388,10 @@ bool MisServiceForKovra::communicationResolved() const
 {
     if (!initTransaction || !setCommuMode || !setTimeout)
         return false;
-    if (m_config.m_commuMode == SerialMode)
+    const std::optional<CommunicationMode> mode = m_config.communicationMode();
+    if (mode == CommunicationMode::Serial)
         return setRS232Parameter != nullptr;
-    if (m_config.m_commuMode == TcpMode)
+    if (mode == CommunicationMode::Tcp)
         return setEhernetParameter != nullptr;
     return true;
 }

@@ -261,47 +261,50 @@ void MisServiceForKovraV2::setUpLink()
     if (setCharset)
         setCharset("utf-8");
 
-    bool applied = false;
-    int result = -1;
-    switch (m_config.m_commuMode) {
-    case 0:
-        if (setCOM) {
-            result = setCOM(QStringLiteral("COM%1").arg(m_config.m_comPort).toLocal8Bit().constData());
-            applied = true;
-            qCDebug(programLog) << "dllv2 setCOM:" << m_config.m_comPort << "result=" << result;
-            // The device chosen in the window; without one (an empty value)
-            // the library drops a device handed to it before and opens the
-            // one that COM<N> stands for.
-            if (result == 0 && setOther) {
-                result = setOther("device", QFile::encodeName(m_config.m_comDevice).constData());
-                qCDebug(programLog).noquote() << "dllv2 setOther device:" << m_config.m_comDevice << "result=" << result;
-            }
-        }
-        break;
-    case 1:
-        if (setEthernet) {
-            result = setEthernet(m_config.m_hostIP.toLocal8Bit().constData(), m_config.m_hostPort);
-            applied = true;
-            qCDebug(programLog).noquote().nospace() << "dllv2 setEthernet " << m_config.m_hostIP << ":"
-                                         << m_config.m_hostPort << " result=" << result;
-        }
-        break;
-    case 2:
-        if (setBluetooth) {
-            result = setBluetooth(m_config.m_btMac.toLocal8Bit().constData());
-            applied = true;
-            qCDebug(programLog).noquote().nospace() << "dllv2 setBluetooth " << m_config.m_btMac << " result=" << result;
-        }
-        break;
-    default:
-        break;
-    }
-
-    if (applied && result == 0 && setTimeout) {
+    const std::optional<CommunicationMode> mode = m_config.communicationMode();
+    if (mode && setLinkInLibrary(*mode) == 0 && setTimeout) {
         setTimeout(m_config.m_timout);
         return;
     }
     qCDebug(programLog) << "dllv2 初始化通讯参数失败";
+}
+
+std::optional<int> MisServiceForKovraV2::setLinkInLibrary(CommunicationMode mode)
+{
+    switch (mode) {
+    case CommunicationMode::Serial: {
+        if (!setCOM)
+            return std::nullopt;
+        int result = setCOM(QStringLiteral("COM%1").arg(m_config.m_comPort).toLocal8Bit().constData());
+        qCDebug(programLog) << "dllv2 setCOM:" << m_config.m_comPort << "result=" << result;
+        // The device chosen in the window; without one (an empty value)
+        // the library drops a device handed to it before and opens the
+        // one that COM<N> stands for.
+        if (result == 0 && setOther) {
+            result = setOther("device", QFile::encodeName(m_config.m_comDevice).constData());
+            qCDebug(programLog).noquote()
+                << "dllv2 setOther device:" << m_config.m_comDevice << "result=" << result;
+        }
+        return result;
+    }
+    case CommunicationMode::Tcp: {
+        if (!setEthernet)
+            return std::nullopt;
+        const int result = setEthernet(m_config.m_hostIP.toLocal8Bit().constData(), m_config.m_hostPort);
+        qCDebug(programLog).noquote().nospace() << "dllv2 setEthernet " << m_config.m_hostIP << ":"
+                                                << m_config.m_hostPort << " result=" << result;
+        return result;
+    }
+    case CommunicationMode::Bluetooth: {
+        if (!setBluetooth)
+            return std::nullopt;
+        const int result = setBluetooth(m_config.m_btMac.toLocal8Bit().constData());
+        qCDebug(programLog).noquote().nospace()
+            << "dllv2 setBluetooth " << m_config.m_btMac << " result=" << result;
+        return result;
+    }
+    }
+    return std::nullopt;
 }
 
 bool MisServiceForKovraV2::loadLibrary()

@@ -11,6 +11,7 @@
 
 #include <atomic>
 #include <functional>
+#include <optional>
 
 // The payment service under "/kovra/v2": every path hands the request body to
 // the terminal library's doTransaction and answers with the library's result.
@@ -96,6 +97,9 @@ private:
     void applyPendingIfIdle();
     void applyPending();
     void setUpLink();
+    // Hands the library the link of mode with the call for that mode; its
+    // result, or none when the library lacks the call.
+    std::optional<int> setLinkInLibrary(CommunicationMode mode);
     void answerFailure(HttpResponse* response, int code);
 
     // The library's exports, as its public header declares them.

@@ -12,6 +12,7 @@
 #include "singleinstance.h"
 #include "tcpclientsocketmanager.h"
 #include "tcpserverbinding.h"
+#include "terminalidle.h"
 
 #include <QCoreApplication>
 #include <QtDebug>
@@ -62,7 +63,7 @@ HeadlessService::Start HeadlessService::start(QString* error)
         return Start::UnusableSettings;
     const quint16 port = *servicePort(m_settings.port());
     m_manager = std::make_unique<TcpClientSocketManager>(nullptr, true);
-    m_manager->setIdle(m_config.m_commuMode != 0, m_config.m_hostIP);
+    applyTerminalIdle(m_manager.get(), m_config);
     m_manager->setRequestPolicy(m_settings.requestPolicy());
     bindServerToManager(&m_server, m_manager.get());
     if (m_server.listen(m_settings.hostAddress(), port)) {

@@ -11,6 +11,8 @@
 #include "serviceaddress.h"
 #include "serviceport.h"
 #include "tcpclientsocketmanager.h"
+#include "tcpserverbinding.h"
+#include "terminalidle.h"
 #include "transactionjournal.h"
 #include "transactionlistdialog.h"
 
@@ -22,7 +24,6 @@
 #include <QMenu>
 #include <QMessageBox>
 #include <QStyle>
-#include <QTcpSocket>
 #include <QToolButton>
 #include <QtDebug>
 
@@ -62,14 +63,7 @@ MisDllConfig TillvaneDialog::configFromForm() const
     form.m_hostIP = ui->et_posIp->text().trimmed();
     form.m_hostPort = ui->et_posPort->text().trimmed().toInt();
     form.m_timout = ui->ed_timeout->text().trimmed().toInt();
-    if (ui->ra_com->isChecked())
-        form.m_commuMode = 0;
-    else if (ui->ra_socket->isChecked())
-        form.m_commuMode = 1;
-    else if (ui->ra_bluetooth->isChecked())
-        form.m_commuMode = 2;
-    else
-        form.m_commuMode = 1;
+    form.m_commuMode = iniValue(formMode());
     form.m_comBaud = ui->cb_baudRate->currentText().trimmed().toInt();
     const int index = ui->cb_comPort->currentIndex();
     const QString text = ui->cb_comPort->currentText();
@@ -85,6 +79,41 @@ MisDllConfig TillvaneDialog::configFromForm() const
         form.m_comPort = isPath ? comPortItem(typed).toInt() : text.toInt();
     }
     return form;
+}
+
+CommunicationMode TillvaneDialog::formMode() const
+{
+    for (const CommunicationMode mode : kCommunicationModes) {
+        if (modeButton(mode)->isChecked())
+            return mode;
+    }
+    return kDefaultCommunicationMode;
+}
+
+QRadioButton* TillvaneDialog::modeButton(CommunicationMode mode) const
+{
+    switch (mode) {
+    case CommunicationMode::Serial:
+        return ui->ra_com;
+    case CommunicationMode::Tcp:
+        return ui->ra_socket;
+    case CommunicationMode::Bluetooth:
+        return ui->ra_bluetooth;
+    }
+    return ui->ra_socket;
+}
+
+QWidget* TillvaneDialog::modePanel(CommunicationMode mode) const
+{
+    switch (mode) {
+    case CommunicationMode::Serial:
+        return ui->widget_2;
+    case CommunicationMode::Tcp:
+        return ui->widget_4;
+    case CommunicationMode::Bluetooth:
+        return ui->widget_7;
+    }
+    return ui->widget_4;
 }
 
 bool TillvaneDialog::settingsFilesFound() const
@@ -152,12 +181,8 @@ void TillvaneDialog::initUi()
     ui->ed_allowedOrigins->setText(settings.allowedOrigins().join(QLatin1String(", ")));
     ui->ed_timeout->setText(QString::number(config.m_timout));
 
-    if (config.m_commuMode == 0)
-        ui->ra_com->setChecked(true);
-    else if (config.m_commuMode == 1)
-        ui->ra_socket->setChecked(true);
-    else
-        ui->ra_bluetooth->setChecked(true);
+    // A value naming no link shows as the last choice, Bluetooth.
+    modeButton(config.communicationMode().value_or(CommunicationMode::Bluetooth))->setChecked(true);
 
     // The boxes' slots are connected already: a box that becomes checked here
     // writes the autostart entry again or switches logging on.
@@ -183,28 +208,16 @@ void TillvaneDialog::initUi()
     ui->et_btmac->setText(config.m_btMac);
 
     manager = new TcpClientSocketManager(this, true);
-    manager->setIdle(config.m_commuMode != 0, config.m_hostIP);
+    applyTerminalIdle(manager, config);
     applyRequestPolicy();
-
-    connect(&server, &QTcpServer::newConnection, this, &TillvaneDialog::onNewConnection);
+    bindServerToManager(&server, manager);
 }
 
 void TillvaneDialog::updatePanels()
 {
-    ui->widget_2->setProperty(activedProperty, false);
-    ui->widget_4->setProperty(activedProperty, false);
-    ui->widget_7->setProperty(activedProperty, false);
-    if (ui->ra_com->isChecked())
-        ui->widget_2->setProperty(activedProperty, true);
-    else if (ui->ra_socket->isChecked())
-        ui->widget_4->setProperty(activedProperty, true);
-    else if (ui->ra_bluetooth->isChecked())
-        ui->widget_7->setProperty(activedProperty, true);
-    else
-        ui->widget_4->setProperty(activedProperty, true);
-    repolish(ui->widget_2);
-    repolish(ui->widget_4);
-    repolish(ui->widget_7);
+    const CommunicationMode shown = formMode();
+    for (const CommunicationMode mode : kCommunicationModes)
+        setActived(modePanel(mode), mode == shown);
 
     setActived(ui->widget_5, ui->cb_startWithOS->isChecked());
     setActived(ui->widget_6, ui->cb_savelog->isChecked());
@@ -286,15 +299,6 @@ void TillvaneDialog::showWindow()
     activateWindow();
 }
 
-void TillvaneDialog::onNewConnection()
-{
-    QTcpSocket* socket = server.nextPendingConnection();
-    if (!socket || manager->addConnection(socket))
-        return;
-    socket->close();
-    socket->deleteLater();
-}
-
 void TillvaneDialog::on_btn_save_clicked()
 {
     const std::optional<quint16> port = servicePortFromText(ui->ed_port->text());
@@ -314,7 +318,7 @@ void TillvaneDialog::on_btn_save_clicked()
     config.reload();
     formAsSaved = configFromForm();
 
-    manager->setIdle(ui->ra_socket->isChecked(), config.m_hostIP);
+    applyTerminalIdle(manager, config);
     noticeCommunicationSettingsSaved();
 }
 

@@ -8,6 +8,8 @@
 #include <QSystemTrayIcon>
 #include <QTcpServer>
 
+class QRadioButton;
+
 namespace Ui {
 class TillvaneDialog;
 }
@@ -38,7 +40,6 @@ public:
 
 public slots:
     void on_btn_start_clicked();
-    void onNewConnection();
     void on_btn_save_clicked();
     void on_activatedSysTrayIcon(QSystemTrayIcon::ActivationReason reason);
     void on_cb_startWithOS_stateChanged(int arg1);
@@ -71,6 +72,11 @@ private:
     void showListenFailure(const QString& text);
     // The communication settings as the form shows them.
     MisDllConfig configFromForm() const;
+    // The link whose button is checked; the default link when none is.
+    CommunicationMode formMode() const;
+    QRadioButton* modeButton(CommunicationMode mode) const;
+    // The panel holding the settings of mode's link.
+    QWidget* modePanel(CommunicationMode mode) const;
 
     Ui::TillvaneDialog* ui;
     DialogEnvironment environment;
