@@ -2,11 +2,8 @@
 
 #include <QString>
 
-// Where a payment library named in the settings is loaded from:
-//  "./name"           -> the program's directory followed by "/name";
-//  "D:..." (drive)    -> the name unchanged;
-//  "/abs" or "name"   -> the program's directory, then "/" unless the name
-//                        already starts with one, then the name;
-//  ""                 -> "" (loading then fails).
+// Where a payment library named in the settings is loaded from: the rule of
+// pathInFolder with the program's directory as the folder; "" (loading then
+// fails) for "".
 QString resolveLibraryPath(const QString& name, const QString& programDir);
 QString resolveLibraryPath(const QString& name);

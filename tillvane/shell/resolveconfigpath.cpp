@@ -1,19 +1,12 @@
 #include "resolveconfigpath.h"
 
 #include "filelocations.h"
+#include "pathinfolder.h"
 
 QString resolveConfigPath(const QString& name)
 {
+    // An empty name stays empty without asking where the settings folder is.
     if (name.isEmpty())
         return QString();
-
-    QString relative = name;
-    if (relative.startsWith(QLatin1String("./")))
-        relative.remove(0, 1);
-    else if (relative.size() > 1 && relative.at(1) == QLatin1Char(':'))
-        return relative;
-
-    if (!relative.startsWith(QLatin1Char('/')))
-        relative.prepend(QLatin1Char('/'));
-    return FileLocations::current().settingsDirectory() + relative;
+    return pathInFolder(name, FileLocations::current().settingsDirectory());
 }
