@@ -92,6 +92,8 @@ INSTANTIATE_TEST_SUITE_P(Table, DecoderPieces,
             { "GET", " /kovra/v2/dot", "rans/ HTTP/1.1\r\n", "\r\n" }, Outcome::Decoded, "" },
         PiecesCase {
             "lower_case_method_then_path_waits", { "post /a", "bc HTTP/1.1\r\n\r\n" }, Outcome::Decoded, "" },
+        PiecesCase {
+            "patch_method_then_path_waits", { "PATCH /a", "bc HTTP/1.1\r\n\r\n" }, Outcome::Decoded, "" },
         PiecesCase { "unknown_method_before_the_space", { "GETS /nowhere" }, Outcome::Refused,
             "received data is not http package." },
         PiecesCase { "eight_bytes_of_no_method", { "HELO mail" }, Outcome::Refused,

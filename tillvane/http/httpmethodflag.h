@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 // Method bits of a route entry.
 enum HttpMethodFlag : int {
@@ -15,6 +16,10 @@ enum HttpMethodFlag : int {
     HTTP_CONNECT = 256,
     HTTP_ALL = 511,
 };
+
+// Every method name the server knows, in upper case, in the order of their
+// bits above.
+const QStringList& httpMethodNames();
 
 // The bit of a method name in any case ("ALL" gives every bit); 0 for unknown names.
 int methodFlag(const QString& method);

@@ -2,6 +2,7 @@
 
 #include "chunkedbody.h"
 #include "headerlookup.h"
+#include "httpmethodflag.h"
 #include "httprequest.h"
 #include "notcomplateexception.h"
 #include "programlog.h"
@@ -215,8 +216,8 @@ bool HttpRequestDecoder::decodeBody(ReceiveBuffer& buffer, HttpRequest* request)
 // slow, and refusing it would lose the request.
 bool HttpRequestDecoder::isHttpPackage(ReceiveBuffer& buffer)
 {
-    static const QString methods = QStringLiteral("GET POST PUT DELETE OPTIONS HEAD TRACE CONNECT");
-    static const QStringList methodNames = methods.split(QLatin1Char(' '));
+    const QStringList& methodNames = httpMethodNames();
+    static const QString methods = methodNames.join(QLatin1Char(' '));
     char head[10] = {};
     buffer.mark();
     const qint64 count = buffer.readBytes(head, 8);

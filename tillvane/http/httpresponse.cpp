@@ -3,6 +3,15 @@
 #include "httprequest.h"
 #include "statusreasontable.h"
 
+namespace
+{
+// The header name every answer states its body's type under.
+QString contentTypeHeader()
+{
+    return QStringLiteral("Content-type");
+}
+}
+
 HttpResponse::HttpResponse()
 {
     m_headers.insert(QStringLiteral("Content-Length"), QStringLiteral("0"));
@@ -34,7 +43,7 @@ HttpResponse& HttpResponse::setStatus(int code, const QString& reason)
 
 HttpResponse& HttpResponse::setContentType(const QString& type)
 {
-    return setHeader(QStringLiteral("Content-type"), type);
+    return setHeader(contentTypeHeader(), type);
 }
 
 HttpResponse& HttpResponse::setHeaders(const QHash<QString, QString>& headers)
@@ -51,7 +60,7 @@ HttpResponse& HttpResponse::setHeader(const QString& name, const QString& value)
 
 HttpResponse& HttpResponse::setHtml(const QString& text)
 {
-    setHeader(QStringLiteral("Content-type"), QStringLiteral("text/html;charset=utf-8"));
+    setHeader(contentTypeHeader(), QStringLiteral("text/html;charset=utf-8"));
     m_body = text;
     return *this;
 }
@@ -65,7 +74,7 @@ HttpResponse& HttpResponse::setBody(const QString& text, const QString& type)
 
 HttpResponse& HttpResponse::setJson(const QString& text)
 {
-    setHeader(QStringLiteral("Content-type"), QStringLiteral("application/json;charset=utf-8"));
+    setHeader(contentTypeHeader(), QStringLiteral("application/json;charset=utf-8"));
     setHeader(QStringLiteral("Access-Control-Allow-Origin"), QStringLiteral("*"));
     m_body = text;
     return *this;
