@@ -42,7 +42,7 @@ int attemptHandshake(const Json::Value& settings)
 
     const int result
         = exchangeMisData(settings, frame, frameLength, received, &receivedCount, kHandshakeTimeoutSeconds);
-    if (result != 0) {
+    if (result != ZELKAMIS_OK) {
         ZLOG("握手收数据交互失败,ret=%d", result);
         return result;
     }
@@ -64,7 +64,7 @@ int attemptHandshake(const Json::Value& settings)
     if (std::strlen(answer) > kHandshakeAcceptedLength)
         logTerminalIdentity(answer + kHandshakeAcceptedLength);
     ZLOG_TEXT("握手成功...");
-    return 0;
+    return ZELKAMIS_OK;
 }
 
 } // namespace
@@ -75,8 +75,8 @@ int runHandshake(const Json::Value& settings)
     for (int attempt = 0; attempt < kHandshakeAttempts; ++attempt) {
         ZLOG("握手开始%d...", attempt);
         result = attemptHandshake(settings);
-        if (result == 0)
-            return 0;
+        if (result == ZELKAMIS_OK)
+            return ZELKAMIS_OK;
     }
     return result;
 }

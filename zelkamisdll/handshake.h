@@ -2,6 +2,6 @@
 
 #include <json/json.h>
 
-// Asks the terminal "{99}" up to three times; 0 once it answers "{00}", otherwise the
-// code of the last attempt (-3, -4, -5 or -7).
+// Asks the terminal "{99}" up to three times; ZELKAMIS_OK once it answers "{00}", otherwise
+// the code of the last attempt (ZELKAMIS_ERR_OPEN, _SEND, _RECEIVE or _HANDSHAKE).
 int runHandshake(const Json::Value& settings);

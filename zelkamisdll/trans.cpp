@@ -152,7 +152,7 @@ int doTransaction(const char* request, char* result)
     }
 
     const int handshake = runHandshake(*settings);
-    if (handshake != 0)
+    if (handshake != ZELKAMIS_OK)
         return handshake;
 
     logRequest(request, charset, wireRequest);
@@ -165,7 +165,7 @@ int doTransaction(const char* request, char* result)
     int receivedCount = static_cast<int>(kReceiveCapacity);
     const int exchange
         = exchangeMisData(*settings, frame, frameLength, received, &receivedCount, timeoutSeconds);
-    if (exchange != 0) {
+    if (exchange != ZELKAMIS_OK) {
         ZLOG("doBusiness收数据交互失败,ret=%d", exchange);
         return exchange;
     }
