@@ -11,12 +11,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     // The text needs room for the payload and its NUL; the payload is shorter than the frame.
     std::vector<char> text(size + 1, '\x7f');
     const int result = parseMisData(data, static_cast<int>(size), text.data());
-    if (result == 0) {
+    if (result == ZELKAMIS_OK) {
         const std::size_t length = declaredPayloadLength(data);
         if (length + kFrameOverheadBytes > size || text[length] != '\0'
             || std::memcmp(text.data(), data + kFrameHeaderBytes, length) != 0)
             std::abort();
-    } else if (result != kFrameInvalid) {
+    } else if (result != ZELKAMIS_ERR_FRAME) {
         std::abort();
     }
     return 0;

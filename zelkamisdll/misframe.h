@@ -9,8 +9,6 @@ constexpr unsigned char kFrameStx = 0x02;
 constexpr unsigned char kFrameEtx = 0x03;
 constexpr std::size_t kFrameHeaderBytes = 3;
 constexpr std::size_t kFrameOverheadBytes = 5;
-// The result of a frame that parseMisData refuses, under the frame codec's own name.
-constexpr int kFrameInvalid = ZELKAMIS_ERR_FRAME;
 
 // Builds the frame for text (up to its NUL) into frame, which needs strlen(text) + 5 bytes.
 int packMisData(const char* text, unsigned char* frame);
