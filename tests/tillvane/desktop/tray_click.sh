@@ -10,39 +10,21 @@ program=$1
 windowshot=$2
 picture=$3
 title="QuenmarMIS调用服务"
+# shellcheck source=scripts/lib.sh
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/lib.sh"
 
 for tool in Xvfb trayer xdotool xwininfo curl python3; do
   command -v "$tool" >/dev/null || { echo "$tool is missing (scripts/setup.sh installs it)" >&2; exit 1; }
 done
 
-work=$(mktemp -d /tmp/tillvane-desktop-XXXXXX)
-pids=()
 # Every process started here is ended by its PID, the program before its display.
-cleanup() {
-  local i
-  for ((i = ${#pids[@]} - 1; i >= 0; i--)); do
-    kill "${pids[i]}" 2>/dev/null || true
-    wait "${pids[i]}" 2>/dev/null || true
-  done
-  rm -rf "$work"
-}
-trap cleanup EXIT
+make_scratch_dir /tmp/tillvane-desktop-XXXXXX
+work=$SCRATCH_DIR
 
 fail() {
   echo "FAIL: $*" >&2
   for log in "$work"/*.log; do echo "--- $log" >&2; tail -n 20 "$log" >&2 || true; done
   exit 1
-}
-
-# wait_for <tenths of a second> <command...>: until the command succeeds.
-wait_for() {
-  local tries=$1
-  shift
-  for ((try = 0; try < tries; try++)); do
-    "$@" >/dev/null 2>&1 && return 0
-    sleep 0.1
-  done
-  return 1
 }
 
 # The X keyboard library reads keymap names with strndup from buffers that are
@@ -57,30 +39,34 @@ export XDG_RUNTIME_DIR="$work/runtime"
 
 # Xvfb picks a free display itself and names it on descriptor 3.
 Xvfb -displayfd 3 -screen 0 1024x768x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-pids+=($!)
-wait_for 100 test -s "$work/display" || fail "Xvfb did not start"
-export DISPLAY=":$(head -n 1 "$work/display")"
+STARTED_PIDS+=($!)
+wait_until 100 test -s "$work/display" >/dev/null 2>&1 || fail "Xvfb did not start"
+display=$(head -n 1 "$work/display")
+export DISPLAY=":$display"
 
 trayer --edge top --align right --widthtype request --height 32 --SetDockType true --expand false \
   --transparent false --tint 0xffffff >"$work/trayer.log" 2>&1 &
-pids+=($!)
-wait_for 100 xdotool search --name '^panel$' || fail "no tray host window"
+STARTED_PIDS+=($!)
+wait_until 100 xdotool search --name '^panel$' >/dev/null 2>&1 || fail "no tray host window"
 
 port=$(python3 -c 'import socket; s=socket.socket(); s.bind(("127.0.0.1",0)); print(s.getsockname()[1]); s.close()')
 mkdir -p "$work/program"
 cp "$program" "$work/program/tillvane"
-printf '[HTTP_INFO]\nPort=%s\nStartWithOS=false\n' "$port" >"$work/program/server.ini"
-printf '[POS_INFO]\nCommunityType=1\nIp=192.168.100.200\n' >"$work/program/CommunicationConfig.ini"
+write_server_ini "$work/program" "$port"
+write_communication_ini "$work/program" CommunityType=1 Ip=192.168.100.200
 (cd "$work/program" && QT_QPA_PLATFORM=xcb HOME="$work" XDG_CONFIG_HOME="$work/config" TMPDIR="$work" \
    exec ./tillvane) >"$work/program.log" 2>&1 &
-pids+=($!)
-wait_for 100 curl -sf "http://127.0.0.1:$port/" || fail "the program does not serve on port $port"
+STARTED_PIDS+=($!)
+wait_until 100 curl -sf "http://127.0.0.1:$port/" >/dev/null 2>&1 || fail "the program does not serve on port $port"
 
 # The icon is the program's window that the tray host has embedded.
 tray_icon() {
   xwininfo -root -tree | awk '/"panel": \(/ { inPanel = 1 } inPanel && /"tillvane"/ { print $1; exit }'
 }
-wait_for 100 test -n "$(tray_icon)" || fail "the tray icon was not embedded"
+tray_icon_embedded() {
+  [ -n "$(tray_icon)" ]
+}
+wait_until 100 tray_icon_embedded || fail "the tray icon was not embedded"
 if xdotool search --onlyvisible --name "$title" >/dev/null; then
   fail "the window shows before the tray icon is clicked"
 fi
@@ -88,7 +74,7 @@ fi
 # One click near the icon's top edge: the start-up balloon may cover its lower part.
 icon=$(tray_icon)
 xdotool mousemove --window "$icon" 11 4 click 1
-wait_for 100 xdotool search --onlyvisible --name "$title" || fail "one click on the tray icon did not show the window"
+wait_until 100 xdotool search --onlyvisible --name "$title" >/dev/null 2>&1 || fail "one click on the tray icon did not show the window"
 window=$(xdotool search --onlyvisible --name "$title" | head -n 1)
 xwininfo -id "$window" | grep -q 'Map State: IsViewable' || fail "the window is not mapped"
 size=$(xwininfo -id "$window" | awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w "x" h }')
