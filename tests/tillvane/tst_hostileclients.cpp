@@ -20,17 +20,7 @@ namespace
 
 const QByteArray notFoundBody = "{\"code\": 404, \"msg\": \"not found\"}";
 
-class HostileClients : public ServerFixture
-{
-protected:
-    // Waits until the manager has taken one more client.
-    bool waitForAccept()
-    {
-        return log.waitFor(QStringLiteral("new connection "), 5000, ++acceptedConnections);
-    }
-
-    int acceptedConnections = 0;
-};
+using HostileClients = ServerFixture;
 
 // Nobody waits: a silent client keeps its place as long as it likes. Once
 // another client waits, the silent one gives way: at once when its answer has
@@ -148,7 +138,7 @@ TEST_F(HostileClients, ThousandsOfConnectsPastAFullLineAreRefusedAndLeaveNothing
     std::vector<std::unique_ptr<LoopbackClient>> line;
     for (int i = 0; i < TcpClientSocketManager::maxWaitingClients; ++i) {
         line.push_back(std::make_unique<LoopbackClient>(port()));
-        ASSERT_TRUE(log.waitFor("connection waits its turn: ", 5000, i + 1));
+        ASSERT_TRUE(waitForAccept());
     }
 
     int refused = 0;

@@ -97,9 +97,9 @@ TEST_F(ServerFixture, AnswerGivenWhileOthersWaitClosesTheKeptConnection)
 {
     LoopbackClient first(port());
     first.send("GET / HTTP/1.1\r\nConnection: keep-alive\r\nHost: 127.0.0");
-    ASSERT_TRUE(log.waitFor("new connection "));
+    ASSERT_TRUE(waitForAccept());
     LoopbackClient second(port());
-    ASSERT_TRUE(log.waitFor("connection waits its turn: "));
+    ASSERT_TRUE(waitForAccept());
     first.send(".1\r\n\r\n");
     const ResponseParts answer = ResponseParts::parse(first.readResponse());
     EXPECT_EQ(answer.body, "hello world.");
@@ -114,7 +114,7 @@ TEST_F(ServerFixture, WaitingLineIsServedInArrivalOrderAndRefusesPastItsBound)
     // Keeps its request going, a byte at a time, so it never stalls.
     LoopbackClient busy(port());
     busy.send("GET / HTTP/1.1\r\nX-Slow: ");
-    ASSERT_TRUE(log.waitFor("new connection "));
+    ASSERT_TRUE(waitForAccept());
     QTimer trickle;
     QObject::connect(&trickle, &QTimer::timeout, [&busy] { busy.send("a"); });
     trickle.start(100);
@@ -123,7 +123,7 @@ TEST_F(ServerFixture, WaitingLineIsServedInArrivalOrderAndRefusesPastItsBound)
     for (int i = 0; i < TcpClientSocketManager::maxWaitingClients; ++i) {
         line.push_back(std::make_unique<LoopbackClient>(port()));
         line.back()->send(helloRequest);
-        ASSERT_TRUE(log.waitFor("connection waits its turn: ", 5000, i + 1));
+        ASSERT_TRUE(waitForAccept());
     }
     LoopbackClient refused(port());
     EXPECT_TRUE(refused.waitForClosed());

@@ -5,6 +5,7 @@
 #include "tcpserverbinding.h"
 
 #include <QHostAddress>
+#include <QTest>
 
 const QByteArray ServerFixture::helloRequest = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 const QByteArray ServerFixture::keepAliveHello
@@ -14,7 +15,14 @@ void ServerFixture::SetUp()
 {
     manager = std::make_unique<TcpClientSocketManager>(nullptr, true);
     bindServerToManager(&server, manager.get());
+    takenClients = std::make_unique<QSignalSpy>(manager.get(), &TcpClientSocketManager::stopIdle);
     ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+}
+
+bool ServerFixture::waitForAccept(int timeoutMs)
+{
+    const int taken = ++acceptedConnections;
+    return QTest::qWaitFor([this, taken] { return takenClients->count() >= taken; }, timeoutMs);
 }
 
 bool ServerFixture::waitForConnectionEnd(int timeoutMs)

@@ -4,6 +4,7 @@
 #include "tcpclientsocketmanager.h"
 
 #include <QByteArray>
+#include <QSignalSpy>
 #include <QTcpServer>
 
 #include <gtest/gtest.h>
@@ -22,6 +23,9 @@ protected:
 
     quint16 port() const { return server.serverPort(); }
 
+    // Waits until the manager has taken one more client, served at once or
+    // waiting its turn: it stops the idle announcement for every client it takes.
+    bool waitForAccept(int timeoutMs = 5000);
     // Waits until the manager has deleted one more finished connection.
     bool waitForConnectionEnd(int timeoutMs = 5000);
     // Whether a new client is accepted and answered "hello world.".
@@ -32,5 +36,9 @@ protected:
     LogCapture log;
     QTcpServer server;
     std::unique_ptr<TcpClientSocketManager> manager;
+    int acceptedConnections = 0;
     int finishedConnections = 0;
+
+private:
+    std::unique_ptr<QSignalSpy> takenClients;
 };
