@@ -9,7 +9,7 @@
 #include "misserviceforkovrav2.h"
 #include "simprocess.h"
 #include "transactionjournal.h"
-#include "v2programfolder.h"
+#include "programfolder.h"
 #include "v2testserver.h"
 
 #include <QCoreApplication>
@@ -87,7 +87,7 @@ int main(int argc, char** argv)
 
     const QString binFolder = QCoreApplication::applicationDirPath();
     SimProcess sim((binFolder + QStringLiteral("/terminal-sim")).toStdString(), {});
-    V2ProgramFolder folder;
+    ProgramFolder folder;
     QDir(folder.path()).mkdir(QStringLiteral("logs"));
     folder.installLibrary(binFolder + QStringLiteral("/libzelkamisdll.so"), QStringLiteral("libzelkamisdll.so"));
     folder.writeTerminalSettings(QStringLiteral("."), sim.port(), 5);

@@ -14,7 +14,7 @@
 #include "misserviceforkovrav2.h"
 #include "savelogsetting.h"
 #include "simprocess.h"
-#include "v2programfolder.h"
+#include "programfolder.h"
 #include "v2testserver.h"
 #include "zelkamisdll.h"
 
@@ -84,7 +84,7 @@ int main(int argc, char** argv)
     // earlier build's bin folder measures that build.
     const QString binFolder = QCoreApplication::applicationDirPath();
     SimProcess sim((binFolder + QStringLiteral("/terminal-sim")).toStdString(), {});
-    V2ProgramFolder folder;
+    ProgramFolder folder;
     // The program's log folder, which the program makes with its first line; the
     // library writes into it and would fall back to another folder without it.
     QDir(folder.path()).mkdir(QStringLiteral("logs"));

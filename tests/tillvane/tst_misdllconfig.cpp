@@ -1,6 +1,6 @@
 #include "logcapture.h"
 #include "misdllconfig.h"
-#include "programdirtempfolder.h"
+#include "programfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +69,7 @@ class MisDllConfigLoadTest : public ::testing::TestWithParam<LoadCase>
 
 TEST_P(MisDllConfigLoadTest, ReadsTheFileIntoTheFields)
 {
-    const ProgramDirTempFolder folder;
+    const ProgramFolder folder{ ProgramFolder::Place::BesideTestProgram };
     ASSERT_TRUE(folder.isValid());
     if (GetParam().iniContent)
         folder.writeFile(kIniName, GetParam().iniContent);
@@ -78,7 +78,7 @@ TEST_P(MisDllConfigLoadTest, ReadsTheFileIntoTheFields)
 
     EXPECT_EQ(config.m_loaded, GetParam().loaded);
     EXPECT_EQ(fieldsOf(config), GetParam().expected);
-    EXPECT_EQ(config.m_filePath, folder.absolutePath(kIniName));
+    EXPECT_EQ(config.m_filePath, folder.filePath(kIniName));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -107,7 +107,7 @@ protected:
 
     QString iniName() const { return m_folder.relativeName(kIniName); }
 
-    const ProgramDirTempFolder m_folder;
+    const ProgramFolder m_folder{ ProgramFolder::Place::BesideTestProgram };
 };
 
 TEST_F(MisDllConfigTest, LogsThePathAndTheV2LibraryOfALoad)
@@ -118,7 +118,7 @@ TEST_F(MisDllConfigTest, LogsThePathAndTheV2LibraryOfALoad)
     const MisDllConfig config(iniName());
 
     EXPECT_EQ(messages.lines(),
-              QStringList({QStringLiteral("MisDllConfig file path: \"%1\"").arg(m_folder.absolutePath(kIniName)),
+              QStringList({QStringLiteral("MisDllConfig file path: \"%1\"").arg(m_folder.filePath(kIniName)),
                            QStringLiteral("m_dllFile2= \"./v2.so\"")}));
 }
 
@@ -127,12 +127,12 @@ TEST_F(MisDllConfigTest, FromPathLoadsThatFileAsItStandsAndLogsOnlyIt)
     m_folder.writeFile(kIniName, "[POS_INFO]\nDllNameV2=./v2.so\nPort=40000\n");
     const LogCapture messages;
 
-    MisDllConfig config = MisDllConfig::fromPath(m_folder.absolutePath(kIniName));
+    MisDllConfig config = MisDllConfig::fromPath(m_folder.filePath(kIniName));
 
     EXPECT_TRUE(config.m_loaded);
     EXPECT_EQ(config.m_hostPort, 40000);
     EXPECT_EQ(messages.lines(),
-              QStringList({QStringLiteral("MisDllConfig file path: \"%1\"").arg(m_folder.absolutePath(kIniName)),
+              QStringList({QStringLiteral("MisDllConfig file path: \"%1\"").arg(m_folder.filePath(kIniName)),
                            QStringLiteral("m_dllFile2= \"./v2.so\"")}));
     m_folder.writeFile(kIniName, "[POS_INFO]\nPort=40001\n");
     EXPECT_TRUE(config.reload());
@@ -176,7 +176,7 @@ TEST_F(MisDllConfigTest, WarnsNamingAFileThatCannotBeWritten)
 
     const QStringList warnings = messages.linesOf(QtWarningMsg);
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.first().contains(m_folder.absolutePath(QStringLiteral("blocker/") + kIniName)))
+    EXPECT_TRUE(warnings.first().contains(m_folder.filePath(QStringLiteral("blocker/") + kIniName)))
         << warnings.first().toStdString();
 }
 
@@ -231,7 +231,7 @@ TEST(MisDllConfigLink, NamesTheKeysThatTheModeNeedsAndLacks)
         { "[POS_INFO]\nCommunityType=2\nbtMac=00:11:22:33:44:55\nIp=\n", {} },
         { "[POS_INFO]\nCommunityType=5\nIp=10.0.0.5\nbtMac=00:11:22:33:44:55\n", { "CommunityType" } },
     };
-    const ProgramDirTempFolder folder;
+    const ProgramFolder folder{ ProgramFolder::Place::BesideTestProgram };
     ASSERT_TRUE(folder.isValid());
     for (const auto& c : cases) {
         folder.writeFile(kIniName, c.iniContent);
@@ -253,7 +253,7 @@ TEST(MisDllConfigLink, CommunityTypeNamesTheLinkOfItsValue)
         { "[POS_INFO]\nCommunityType=3\n", std::nullopt },
         { "[POS_INFO]\nCommunityType=-1\n", std::nullopt },
     };
-    const ProgramDirTempFolder folder;
+    const ProgramFolder folder{ ProgramFolder::Place::BesideTestProgram };
     ASSERT_TRUE(folder.isValid());
     // A file of its own for each case: files of one size written within the
     // same second would read as the first.

@@ -4,7 +4,7 @@
 #include "httpresponse.h"
 #include "logcapture.h"
 #include "misserviceforkovrav2.h"
-#include "v2programfolder.h"
+#include "programfolder.h"
 #include "zelkamisrecorderhandle.h"
 
 #include <QTest>
@@ -52,7 +52,7 @@ protected:
     }
 
     LogCapture log;
-    V2ProgramFolder folder;
+    ProgramFolder folder;
     Keys config { { QStringLiteral("CommunityType"), QStringLiteral("3") } };
 };
 
@@ -100,7 +100,7 @@ TEST_F(V2BindingTest, HandsTheConfiguredLinkToTheLibrary)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        V2ProgramFolder caseFolder;
+        ProgramFolder caseFolder;
         const QString library = caseFolder.installLibrary(RECORDER_LIBRARY, QStringLiteral("librecorder.so"));
         ZelkamisRecorderHandle recorder(library);
         for (const char* setter : { "setCOM", "setEthernet", "setBluetooth" })
@@ -120,7 +120,7 @@ TEST_F(V2BindingTest, HandsTheConfiguredLinkToTheLibrary)
 
 TEST_F(V2BindingTest, PathsUnderAFolderWithChineseCharactersReachTheLibraryAsUtf8Bytes)
 {
-    V2ProgramFolder chineseFolder(QStringLiteral("收银台"));
+    ProgramFolder chineseFolder(ProgramFolder::Place::SystemTemp, QStringLiteral("收银台"));
     ASSERT_TRUE(chineseFolder.isValid());
     ZelkamisRecorderHandle recorder(
         chineseFolder.installLibrary(RECORDER_LIBRARY, QStringLiteral("动态库/librecorder.so")));
@@ -153,7 +153,7 @@ TEST_F(V2BindingTest, FindsTheLibraryByEveryFormOfItsName)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dllName.toStdString());
-        V2ProgramFolder caseFolder;
+        ProgramFolder caseFolder;
         const QString library = caseFolder.installLibrary(RECORDER_LIBRARY, c.installedAt);
         ZelkamisRecorderHandle recorder(library);
         caseFolder.writeCommunicationConfig({ { "DllNameV2", c.dllName }, { "CommunityType", "3" } });

@@ -3,7 +3,7 @@
 #include "logcapture.h"
 #include "misserviceforkovrav2.h"
 #include "requestpolicy.h"
-#include "v2programfolder.h"
+#include "programfolder.h"
 #include "v2testserver.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +37,7 @@ protected:
     }
 
     LogCapture log;
-    V2ProgramFolder folder;
+    ProgramFolder folder;
     std::unique_ptr<MisServiceForKovraV2> service;
     std::unique_ptr<V2TestServer> server;
 };

@@ -5,7 +5,7 @@
 #include "logcapture.h"
 #include "misserviceforkovrav2.h"
 #include "simprocess.h"
-#include "v2programfolder.h"
+#include "programfolder.h"
 #include "v2testserver.h"
 
 #include <QJsonDocument>
@@ -53,7 +53,7 @@ protected:
     }
 
     LogCapture log;
-    V2ProgramFolder folder;
+    ProgramFolder folder;
     SimProcess healthy { TERMINAL_SIM_EXECUTABLE, {} };
     std::unique_ptr<MisServiceForKovraV2> service;
     std::unique_ptr<V2TestServer> server;

@@ -4,7 +4,7 @@
 #include "misserviceforkovrav2.h"
 #include "simprocess.h"
 #include "transactionjournal.h"
-#include "v2programfolder.h"
+#include "programfolder.h"
 #include "v2testserver.h"
 
 #include <QDateTime>
@@ -59,7 +59,7 @@ protected:
     }
 
     LogCapture log;
-    V2ProgramFolder folder;
+    ProgramFolder folder;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<TransactionJournal> journal;
     std::unique_ptr<MisServiceForKovraV2> service;

@@ -3,7 +3,7 @@
 #include "logcapture.h"
 #include "misserviceforkovrav2.h"
 #include "simprocess.h"
-#include "v2programfolder.h"
+#include "programfolder.h"
 #include "v2testserver.h"
 
 #include <QJsonDocument>
@@ -54,7 +54,7 @@ protected:
     }
 
     LogCapture log;
-    V2ProgramFolder folder;
+    ProgramFolder folder;
     std::unique_ptr<SimProcess> sim;
     std::unique_ptr<MisServiceForKovraV2> service;
     std::unique_ptr<V2TestServer> server;

@@ -6,7 +6,7 @@
 #include "misserviceforkovrav2.h"
 #include "requestpolicy.h"
 #include "responseparts.h"
-#include "v2programfolder.h"
+#include "programfolder.h"
 #include "v2testserver.h"
 #include "zelkamisrecorderhandle.h"
 
@@ -68,7 +68,7 @@ protected:
     }
 
     LogCapture log;
-    V2ProgramFolder folder;
+    ProgramFolder folder;
     std::unique_ptr<ZelkamisRecorderHandle> recorder;
     std::unique_ptr<MisServiceForKovraV2> service;
     std::unique_ptr<V2TestServer> server;

@@ -1,5 +1,5 @@
 #include "logcapture.h"
-#include "programdirtempfolder.h"
+#include "programfolder.h"
 #include "serversettings.h"
 
 #include <gtest/gtest.h>
@@ -29,7 +29,7 @@ class ServerSettingsLoadTest : public ::testing::TestWithParam<LoadCase>
 
 TEST_P(ServerSettingsLoadTest, ReadsTheFileIntoValues)
 {
-    const ProgramDirTempFolder folder;
+    const ProgramFolder folder{ ProgramFolder::Place::BesideTestProgram };
     ASSERT_TRUE(folder.isValid());
     if (GetParam().iniContent)
         folder.writeFile(kIniName, GetParam().iniContent);
@@ -61,7 +61,7 @@ class ServerSettingsSaveTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
 
-    const ProgramDirTempFolder m_folder;
+    const ProgramFolder m_folder{ ProgramFolder::Place::BesideTestProgram };
     ServerSettings m_settings;
 };
 
@@ -100,7 +100,7 @@ TEST_F(ServerSettingsSaveTest, WarnsNamingAFileThatCannotBeWritten)
 
     const QStringList warnings = messages.linesOf(QtWarningMsg);
     ASSERT_EQ(warnings.size(), 1);
-    EXPECT_TRUE(warnings.first().contains(m_folder.absolutePath(QStringLiteral("blocker/server.ini"))))
+    EXPECT_TRUE(warnings.first().contains(m_folder.filePath(QStringLiteral("blocker/server.ini"))))
         << warnings.first().toStdString();
 }
 
@@ -125,7 +125,7 @@ TEST(ServerSettingsAllowLists, ReadCommaSeparatedWithOrWithoutQuotes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramDirTempFolder folder;
+        const ProgramFolder folder{ ProgramFolder::Place::BesideTestProgram };
         ASSERT_TRUE(folder.isValid());
         folder.writeFile(kIniName, c.iniContent);
         ServerSettings settings;

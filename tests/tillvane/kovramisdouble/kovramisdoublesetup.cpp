@@ -3,8 +3,6 @@
 #include "httprequest.h"
 #include "misserviceforkovra.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QUrl>
@@ -20,12 +18,6 @@ void clearScript()
 {
     for (const char* variable : kScriptVariables)
         qunsetenv(variable);
-}
-
-// The library as a "./" name relative to the program's directory.
-QString settingsNameOf(const QString& absolutePath)
-{
-    return QStringLiteral("./") + QDir(QCoreApplication::applicationDirPath()).relativeFilePath(absolutePath);
 }
 
 } // namespace
@@ -54,10 +46,10 @@ void KovraMisDoubleSetup::writeConfig(Library library, const QByteArray& setting
 {
     // Written through QSettings, whose in-process cache of the file could
     // otherwise miss a rewrite of the same size within the same moment.
-    QSettings settings(m_settingsFolder.absolutePath(kConfigName), QSettings::IniFormat);
+    QSettings settings(m_settingsFolder.filePath(kConfigName), QSettings::IniFormat);
     settings.clear();
     settings.beginGroup(QStringLiteral("POS_INFO"));
-    settings.setValue(QStringLiteral("DllName"), settingsNameOf(libraryPath(library)));
+    settings.setValue(QStringLiteral("DllName"), ProgramFolder::programRelativeName(libraryPath(library)));
     for (const QByteArray& line : settingsLines.split('\n')) {
         const int equals = line.indexOf('=');
         if (equals > 0)
@@ -82,7 +74,7 @@ QString KovraMisDoubleSetup::libraryPath(Library library) const
     case Library::Missing:
         break;
     }
-    return m_settingsFolder.absolutePath(QStringLiteral("libnosuchlibrary.so"));
+    return m_settingsFolder.filePath(QStringLiteral("libnosuchlibrary.so"));
 }
 
 void KovraMisDoubleSetup::scriptResult(int code, const QByteArray& text) const

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "httpresponse.h"
-#include "programdirtempfolder.h"
+#include "programfolder.h"
 
 #include <QByteArray>
 #include <QHash>
@@ -49,7 +49,7 @@ public:
     void clearTrace() const;
 
 private:
-    ProgramDirTempFolder m_settingsFolder;
+    ProgramFolder m_settingsFolder{ ProgramFolder::Place::BesideTestProgram };
     QTemporaryDir m_traceFolder;
 };
 
