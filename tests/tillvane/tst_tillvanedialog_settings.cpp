@@ -21,12 +21,9 @@ static const bool runsFromPrivateCopy = runFromPrivateCopy();
 
 namespace {
 
-const QString serverIni = QStringLiteral("server.ini");
-const QString commIni = QStringLiteral("CommunicationConfig.ini");
-
 QVariant comm(const char* key)
 {
-    return DialogFixture::iniValue(commIni, QStringLiteral("POS_INFO"), QString::fromLatin1(key));
+    return DialogFixture::iniValue(DialogFixture::commIni, QStringLiteral("POS_INFO"), QString::fromLatin1(key));
 }
 
 QString allLogText()

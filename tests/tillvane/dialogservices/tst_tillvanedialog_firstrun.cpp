@@ -4,7 +4,6 @@
 // hand (the library's own settings file included).
 #include "dialogfixture.h"
 #include "loopbackclient.h"
-#include "modalboxanswerer.h"
 #include "privateprogramcopy.h"
 #include "responseparts.h"
 #include "simprocess.h"
@@ -47,12 +46,10 @@ TEST_F(FirstRun, WindowsOwnSaveIsEnoughForASignOn)
     EXPECT_TRUE(answer.body.startsWith(R"({"code":"00","msg":"success","rspData":)")) << answer.body.toStdString();
     client.close();
 
-    ModalBoxAnswerer ok(QMessageBox::Ok);
-    child<QToolButton>("btn_test_login")->click();
-    ASSERT_TRUE(ok.answered());
-    EXPECT_TRUE(ok.text().startsWith(R"({"code":"00","msg":"success","rspData":)")) << ok.text().toStdString();
-    EXPECT_TRUE(ok.text().contains("simulated")) << "the terminal's own answer, through the V2 library";
+    const QString signOn = runConnectionTest();
+    EXPECT_TRUE(signOn.startsWith(R"({"code":"00","msg":"success","rspData":)")) << signOn.toStdString();
+    EXPECT_TRUE(signOn.contains("simulated")) << "the terminal's own answer, through the V2 library";
 
     dialog.reset();
-    EXPECT_EQ(iniValue("CommunicationConfig.ini", "POS_INFO", "Use_dll_v2").toString(), "true");
+    EXPECT_EQ(iniValue(commIni, "POS_INFO", "Use_dll_v2").toString(), "true");
 }

@@ -2,12 +2,10 @@
 // through the older payment service, against the recording stand-in for its
 // library copied beside the test program.
 #include "dialogfixture.h"
-#include "modalboxanswerer.h"
 #include "privateprogramcopy.h"
 
 #include <QFile>
 #include <QStringList>
-#include <QToolButton>
 
 static const bool runsFromPrivateCopy = runFromPrivateCopy();
 
@@ -24,7 +22,7 @@ protected:
         QFile::remove(tracePath());
         qputenv("KOVRAMIS_DOUBLE_TRACE", QFile::encodeName(tracePath()));
         qputenv("KOVRAMIS_DOUBLE_RESULT_TEXT", "signed on");
-        writeIni("CommunicationConfig.ini", "POS_INFO",
+        writeIni(commIni, "POS_INFO",
             { { "CommunityType", 1 }, { "Ip", "127.0.0.1" }, { "Port", 40000 }, { "TransTimeout", 5 },
                 { "Use_dll_v2", false }, { "DllName", "./libkovramis.so" } });
     }
@@ -53,12 +51,7 @@ protected:
 TEST_F(DialogWithOlderLibrary, ConnectionTestSignsOnAndShowsTheServicesAnswer)
 {
     buildDialog();
-    ModalBoxAnswerer ok(QMessageBox::Ok);
-    child<QToolButton>("btn_test_login")->click();
-
-    ASSERT_TRUE(ok.answered());
-    EXPECT_EQ(ok.title(), "连接测试结果");
-    EXPECT_EQ(ok.text(), R"({"code":"00","msg":"success","rspData":"signed on"})");
+    EXPECT_EQ(runConnectionTest(), R"({"code":"00","msg":"success","rspData":"signed on"})");
 
     // A sign-on (type 5) whose trace number reached the library as empty text:
     // the service hands over only JSON strings, so the number went without quotes.

@@ -5,7 +5,6 @@
 #include "dialogfixture.h"
 #include "loopbackclient.h"
 #include "misserviceforkovrav2.h"
-#include "modalboxanswerer.h"
 #include "privateprogramcopy.h"
 #include "responseparts.h"
 #include "simprocess.h"
@@ -40,7 +39,7 @@ protected:
     // The communication settings of a TCP terminal on port, for the v2 test.
     static void writeTerminalSettings(int port)
     {
-        writeIni("CommunicationConfig.ini", "POS_INFO",
+        writeIni(commIni, "POS_INFO",
                  {{"CommunityType", 1}, {"Ip", "127.0.0.1"}, {"Port", port}, {"TransTimeout", 3},
                   {"Use_dll_v2", true}, {"DllNameV2", "./libzelkamisdll.so"}});
     }
@@ -51,15 +50,6 @@ protected:
         QFile settings(programFile("zelkamissetting.json"));
         EXPECT_TRUE(settings.open(QIODevice::ReadOnly));
         return QJsonDocument::fromJson(settings.readAll()).object().value("device").toString();
-    }
-
-    QString runConnectionTest()
-    {
-        ModalBoxAnswerer ok(QMessageBox::Ok);
-        child<QToolButton>("btn_test_login")->click();
-        EXPECT_TRUE(ok.answered());
-        EXPECT_EQ(ok.title(), "连接测试结果");
-        return ok.text();
     }
 
     SimProcess terminal{TERMINAL_SIM_EXECUTABLE, {}};
@@ -93,7 +83,7 @@ TEST_F(DialogWithTerminal, SaveAndConnectionTestDoNotWaitForAClientsTransaction)
     SimProcess slowTerminal{TERMINAL_SIM_EXECUTABLE, {"--delay-ms", "1500"}};
     writeTerminalSettings(slowTerminal.port());
     const quint16 servicePort = freePort();
-    writeIni("server.ini", "HTTP_INFO", {{"Port", servicePort}});
+    writeIni(serverIni, "HTTP_INFO", {{"Port", servicePort}});
     buildDialog();
     child<QPushButton>("btn_start")->click();
 
@@ -110,7 +100,7 @@ TEST_F(DialogWithTerminal, SaveAndConnectionTestDoNotWaitForAClientsTransaction)
     child<QLineEdit>("et_posPort")->setText(QString::number(deadPort));
     child<QToolButton>("btn_save")->click();
     EXPECT_EQ(client.readResponse(0), QByteArray()) << "the save returned while the transaction runs";
-    EXPECT_EQ(iniValue("CommunicationConfig.ini", "POS_INFO", "Port").toInt(), deadPort);
+    EXPECT_EQ(iniValue(commIni, "POS_INFO", "Port").toInt(), deadPort);
 
     const QString busy = runConnectionTest();
     EXPECT_TRUE(busy.startsWith(R"({"code":"02")")) << busy.toStdString();
@@ -137,7 +127,7 @@ TEST_F(DialogWithTerminal, TheSerialDeviceChosenInTheListIsTheOneTheLibraryOpens
     auto* ports = child<QComboBox>("cb_comPort");
     ports->setCurrentIndex(1);
     child<QRadioButton>("ra_com")->click();
-    EXPECT_EQ(iniValue("CommunicationConfig.ini", "POS_INFO", "ComDevice").toString(), device);
+    EXPECT_EQ(iniValue(commIni, "POS_INFO", "ComDevice").toString(), device);
 
     const QString answer = runConnectionTest();
     EXPECT_TRUE(answer.startsWith(R"({"code":"00")")) << answer.toStdString();
@@ -155,7 +145,7 @@ TEST_F(DialogWithTerminal, ATypedPortNumberTakesTheChosenDeviceBackFromTheLibrar
 
     ports->setEditText("3");
     child<QToolButton>("btn_save")->click();
-    EXPECT_EQ(iniValue("CommunicationConfig.ini", "POS_INFO", "ComNo").toInt(), 3);
-    EXPECT_EQ(iniValue("CommunicationConfig.ini", "POS_INFO", "ComDevice").toString().toStdString(), "");
+    EXPECT_EQ(iniValue(commIni, "POS_INFO", "ComNo").toInt(), 3);
+    EXPECT_EQ(iniValue(commIni, "POS_INFO", "ComDevice").toString().toStdString(), "");
     EXPECT_EQ(libraryDevice().toStdString(), "") << "the library picks the device for COM3 again";
 }

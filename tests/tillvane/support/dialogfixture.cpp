@@ -1,12 +1,17 @@
 #include "dialogfixture.h"
 
+#include "modalboxanswerer.h"
 #include "privateprogramcopy.h"
 
 #include <QApplication>
+#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTcpServer>
+
+const QString DialogFixture::serverIni = QStringLiteral("server.ini");
+const QString DialogFixture::commIni = QStringLiteral("CommunicationConfig.ini");
 
 void DialogFixture::SetUpTestSuite()
 {
@@ -18,8 +23,8 @@ void DialogFixture::SetUpTestSuite()
 
 void DialogFixture::SetUp()
 {
-    QFile::remove(programFile(QStringLiteral("server.ini")));
-    QFile::remove(programFile(QStringLiteral("CommunicationConfig.ini")));
+    QFile::remove(programFile(serverIni));
+    QFile::remove(programFile(commIni));
     QDir(programFile(QStringLiteral("logs"))).removeRecursively();
     QDir(programFile(QStringLiteral("config/autostart"))).removeRecursively();
 }
@@ -56,6 +61,15 @@ bool DialogFixture::actived(const char* panel) const
     return child<QWidget>(panel)->property("isActived").toBool();
 }
 
+QString DialogFixture::runConnectionTest()
+{
+    ModalBoxAnswerer ok(QMessageBox::Ok);
+    child<QToolButton>("btn_test_login")->click();
+    EXPECT_TRUE(ok.answered());
+    EXPECT_EQ(ok.title(), "连接测试结果");
+    return ok.text();
+}
+
 QString DialogFixture::programFile(const QString& name)
 {
     return privateProgramFolder() + QLatin1Char('/') + name;
@@ -85,8 +99,8 @@ void DialogFixture::installBesideProgram(const QString& sourcePath, const QStrin
 quint16 DialogFixture::writeBothSettingsFiles()
 {
     const quint16 port = freePort();
-    writeIni(QStringLiteral("server.ini"), QStringLiteral("HTTP_INFO"), {{QStringLiteral("Port"), port}});
-    writeIni(QStringLiteral("CommunicationConfig.ini"), QStringLiteral("POS_INFO"),
+    writeIni(serverIni, QStringLiteral("HTTP_INFO"), {{QStringLiteral("Port"), port}});
+    writeIni(commIni, QStringLiteral("POS_INFO"),
              {{QStringLiteral("CommunityType"), 1}});
     return port;
 }

@@ -15,6 +15,9 @@
 // and the tray the test chooses.
 class DialogFixture : public ::testing::Test {
 public:
+    // The window's two settings files.
+    static const QString serverIni;
+    static const QString commIni;
     // INI files beside the program.
     static QString programFile(const QString& name);
     static void writeIni(const QString& name, const QString& group, const QVariantMap& values);
@@ -45,6 +48,8 @@ protected:
         return found;
     }
     bool actived(const char* panel) const;
+    // Presses the connection test button; the text of the box it shows.
+    QString runConnectionTest();
 
     std::unique_ptr<TillvaneDialog> dialog;
     // What the window finds when it lists the serial ports.
