@@ -7,7 +7,6 @@
 // need no display either.
 #include "dialogfixture.h"
 #include "loopbackclient.h"
-#include "loopbackhttp.h"
 #include "programprocess.h"
 #include "responseparts.h"
 #include "simprocess.h"

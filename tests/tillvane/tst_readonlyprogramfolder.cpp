@@ -4,7 +4,7 @@
 // finds the settings the first one saved. Run as an unprivileged user when the
 // test runs as root, for whom no folder is unwritable.
 #include "dialogfixture.h"
-#include "loopbackhttp.h"
+#include "loopbackclient.h"
 #include "programprocess.h"
 
 #include <gtest/gtest.h>

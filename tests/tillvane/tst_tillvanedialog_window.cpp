@@ -1,7 +1,7 @@
 // The settings window as a window: starting and stopping the service, the
 // start-up branches, closing, minimising to the tray and the panel colours.
 #include "dialogfixture.h"
-#include "loopbackhttp.h"
+#include "loopbackclient.h"
 #include "modalboxanswerer.h"
 #include "privateprogramcopy.h"
 #include "startup.h"

@@ -4,7 +4,7 @@
 // home folder) it reads its settings beside itself, and the autostart entry
 // follows the saved switch at every start.
 #include "dialogfixture.h"
-#include "loopbackhttp.h"
+#include "loopbackclient.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 #include "loopbackclient.h"
 
+#include "responseparts.h"
+
 #include <QHostAddress>
 #include <QRegularExpression>
 #include <QTest>
@@ -7,9 +9,13 @@
 LoopbackClient::LoopbackClient(quint16 port, int timeoutMs)
 {
     m_socket.connectToHost(QHostAddress::LocalHost, port);
-    // Callers check isConnected().
-    static_cast<void>(
-        QTest::qWaitFor([this] { return m_socket.state() == QAbstractSocket::ConnectedState; }, timeoutMs));
+    // Callers check isConnected(); a refused connection ends the wait.
+    static_cast<void>(QTest::qWaitFor(
+        [this] {
+            return m_socket.state() == QAbstractSocket::ConnectedState
+                || m_socket.state() == QAbstractSocket::UnconnectedState;
+        },
+        timeoutMs));
     m_localPort = m_socket.localPort();
 }
 
@@ -80,4 +86,15 @@ QByteArray LoopbackClient::pending()
 {
     collect();
     return m_received;
+}
+
+QByteArray loopbackGetBody(quint16 port, const char* path)
+{
+    LoopbackClient client(port);
+    if (!client.isConnected())
+        return QByteArray();
+    client.send(QByteArray("GET ") + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+    if (!client.waitForClosed())
+        return "no answer within 5 s";
+    return ResponseParts::parse(client.pending()).body;
 }

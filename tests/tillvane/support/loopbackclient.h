@@ -32,3 +32,8 @@ private:
     QByteArray m_received;
     quint16 m_localPort = 0;
 };
+
+// Sends "GET <path>" to 127.0.0.1:port and returns the body of the answer once
+// the server closed the connection (empty when nobody answers). Waits with the
+// calling thread's event loop running, so a server on the same thread can accept.
+QByteArray loopbackGetBody(quint16 port, const char* path = "/");
