@@ -1,16 +1,11 @@
 #include "loopbackclient.h"
+#include "loopbackserver.h"
 #include "requestpolicy.h"
 #include "responseparts.h"
-#include "tcpclientsocketmanager.h"
-#include "tcpserverbinding.h"
-
-#include <QHostAddress>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <memory>
 
 // The "/kovra" family as a client reaches it: through the server on
 // 127.0.0.1, routed beside the "/kovra/v2" family. The test program has no
@@ -22,22 +17,16 @@ namespace
 class KovraOverLoopback : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        manager = std::make_unique<TcpClientSocketManager>(nullptr, false);
-        bindServerToManager(&server, manager.get());
-        ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
-    }
+    void SetUp() override { ASSERT_TRUE(loopback.server.isListening()); }
 
     ResponseParts exchange(const QByteArray& request)
     {
-        LoopbackClient client(server.serverPort());
+        LoopbackClient client(loopback.port());
         client.send(request);
         return ResponseParts::parse(client.readResponse());
     }
 
-    QTcpServer server;
-    std::unique_ptr<TcpClientSocketManager> manager;
+    LoopbackServer loopback { false };
 };
 
 TEST_F(KovraOverLoopback, PreflightIsAnsweredOkWithTheCrossOriginHeaders)
@@ -112,7 +101,7 @@ TEST_F(KovraOverLoopback, AllowedOriginsAreNamedAndOthersRefused)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        manager->setRequestPolicy(RequestPolicy({}, c.allowed));
+        loopback.manager->setRequestPolicy(RequestPolicy({}, c.allowed));
         const ResponseParts response
             = exchange(payRequest(c.method, c.origin.isEmpty() ? QByteArray() : "Origin: " + c.origin + "\r\n"));
         if (!c.allowOrigin) {

@@ -2,9 +2,7 @@
 
 #include "loopbackclient.h"
 #include "responseparts.h"
-#include "tcpserverbinding.h"
 
-#include <QHostAddress>
 #include <QTest>
 
 const QByteArray ServerFixture::helloRequest = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -13,10 +11,8 @@ const QByteArray ServerFixture::keepAliveHello
 
 void ServerFixture::SetUp()
 {
-    manager = std::make_unique<TcpClientSocketManager>(nullptr, true);
-    bindServerToManager(&server, manager.get());
     takenClients = std::make_unique<QSignalSpy>(manager.get(), &TcpClientSocketManager::stopIdle);
-    ASSERT_TRUE(server.listen(QHostAddress::LocalHost, 0));
+    ASSERT_TRUE(server.isListening());
 }
 
 bool ServerFixture::waitForAccept(int timeoutMs)

@@ -1,27 +1,23 @@
 #pragma once
 
 #include "logcapture.h"
-#include "tcpclientsocketmanager.h"
+#include "loopbackserver.h"
 
 #include <QByteArray>
 #include <QSignalSpy>
-#include <QTcpServer>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 
-// A server on 127.0.0.1 (ephemeral port) feeding one connection manager, as
-// the settings window does, with the log captured.
-class ServerFixture : public ::testing::Test
+// The program's accepting path on 127.0.0.1 with the log captured.
+class ServerFixture : public ::testing::Test, protected LoopbackServer
 {
 protected:
     static const QByteArray helloRequest;
     static const QByteArray keepAliveHello;
 
     void SetUp() override;
-
-    quint16 port() const { return server.serverPort(); }
 
     // Waits until the manager has taken one more client, served at once or
     // waiting its turn: it stops the idle announcement for every client it takes.
@@ -34,8 +30,6 @@ protected:
     static QByteArray bodyOf(const QByteArray& response);
 
     LogCapture log;
-    QTcpServer server;
-    std::unique_ptr<TcpClientSocketManager> manager;
     int acceptedConnections = 0;
     int finishedConnections = 0;
 
