@@ -9,7 +9,6 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
@@ -194,8 +193,7 @@ TEST_F(DialogSettings, PortsWithTheSameNumberAreToldApartAndTheChosenDeviceIsSav
 
 TEST_F(DialogSettings, StartWithOsBoxWritesAndRemovesTheAutostartEntryAtOnce)
 {
-    const QString entry = privateProgramFolder() + "/config/autostart/" + QCoreApplication::applicationName()
-        + ".desktop";
+    const QString entry = autostartEntry();
     buildDialog();
     auto* box = child<QCheckBox>("cb_startWithOS");
     ASSERT_TRUE(box->isChecked());

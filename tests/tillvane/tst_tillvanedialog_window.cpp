@@ -8,7 +8,6 @@
 #include "transactionlistdialog.h"
 
 #include <QAction>
-#include <QApplication>
 #include <QCheckBox>
 #include <QFile>
 #include <QImage>
@@ -20,15 +19,6 @@
 #include <QToolButton>
 
 static const bool runsFromPrivateCopy = runFromPrivateCopy();
-
-namespace {
-
-QString autostartEntry()
-{
-    return privateProgramFolder() + "/config/autostart/" + QCoreApplication::applicationName() + ".desktop";
-}
-
-} // namespace
 
 using DialogWindow = DialogFixture;
 
@@ -92,7 +82,7 @@ TEST_F(DialogWindow, StartUpThatCannotListenShowsTheWindowEvenWithATray)
     for (const auto& c : cases) {
         const quint16 port = writeBothSettingsFiles();
         if (c.portInFile)
-            writeIni("server.ini", "HTTP_INFO", { { "Port", c.portInFile } });
+            writeIni(serverIni, "HTTP_INFO", { { "Port", c.portInFile } });
         QTcpServer occupier;
         if (c.occupied) {
             ASSERT_TRUE(occupier.listen(QHostAddress::LocalHost, port));

@@ -105,6 +105,12 @@ quint16 DialogFixture::writeBothSettingsFiles()
     return port;
 }
 
+QString DialogFixture::autostartEntry()
+{
+    return programFile(QStringLiteral("config/autostart/") + QCoreApplication::applicationName()
+                       + QStringLiteral(".desktop"));
+}
+
 quint16 DialogFixture::freePort()
 {
     QTcpServer probe;

@@ -28,6 +28,8 @@ public:
     static quint16 writeBothSettingsFiles();
 
     static quint16 freePort();
+    // The entry that starts the test program with the system.
+    static QString autostartEntry();
 
 protected:
     static void SetUpTestSuite();
