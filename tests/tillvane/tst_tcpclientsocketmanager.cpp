@@ -288,7 +288,8 @@ TEST_F(ServerFixture, AnnouncesIdleAfterEveryConnectionAndStopIdleAtEveryAccept)
     LoopbackClient client(port());
     client.send(helloRequest);
     ASSERT_EQ(bodyOf(client.readResponse()), "hello world.");
-    ASSERT_TRUE(waitForConnectionEnd());
+    // The connection's end, announced as idle.
+    ASSERT_TRUE(QTest::qWaitFor([&idle] { return !idle.isEmpty(); }, 5000));
     EXPECT_EQ(stopIdle.count(), 2);
     ASSERT_EQ(idle.count(), 1);
     // Announced whatever the flag says, with the last address given.

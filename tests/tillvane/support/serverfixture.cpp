@@ -9,21 +9,31 @@ const QByteArray ServerFixture::helloRequest = "GET / HTTP/1.1\r\nHost: 127.0.0.
 const QByteArray ServerFixture::keepAliveHello
     = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
 
+namespace {
+
+// Waits (running the event loop) until spy has recorded `count` signals.
+bool waitForSignals(const QSignalSpy& spy, int count, int timeoutMs)
+{
+    return QTest::qWaitFor([&spy, count] { return spy.count() >= count; }, timeoutMs);
+}
+
+} // namespace
+
 void ServerFixture::SetUp()
 {
     takenClients = std::make_unique<QSignalSpy>(manager.get(), &TcpClientSocketManager::stopIdle);
+    endedConnections = std::make_unique<QSignalSpy>(manager.get(), &TcpClientSocketManager::idle);
     ASSERT_TRUE(server.isListening());
 }
 
 bool ServerFixture::waitForAccept(int timeoutMs)
 {
-    const int taken = ++acceptedConnections;
-    return QTest::qWaitFor([this, taken] { return takenClients->count() >= taken; }, timeoutMs);
+    return waitForSignals(*takenClients, ++acceptedConnections, timeoutMs);
 }
 
 bool ServerFixture::waitForConnectionEnd(int timeoutMs)
 {
-    return log.waitFor(QStringLiteral("HttpConnection alive count:  0"), timeoutMs, ++finishedConnections);
+    return waitForSignals(*endedConnections, ++finishedConnections, timeoutMs);
 }
 
 bool ServerFixture::servesNextClient()

@@ -22,7 +22,8 @@ protected:
     // Waits until the manager has taken one more client, served at once or
     // waiting its turn: it stops the idle announcement for every client it takes.
     bool waitForAccept(int timeoutMs = 5000);
-    // Waits until the manager has deleted one more finished connection.
+    // Waits until the manager has deleted one more finished connection, after
+    // which it announces idle (as it does when setIdle switches idle on).
     bool waitForConnectionEnd(int timeoutMs = 5000);
     // Whether a new client is accepted and answered "hello world.".
     bool servesNextClient();
@@ -35,4 +36,5 @@ protected:
 
 private:
     std::unique_ptr<QSignalSpy> takenClients;
+    std::unique_ptr<QSignalSpy> endedConnections;
 };
