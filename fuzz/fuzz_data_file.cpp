@@ -42,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     }
     if (length < 0 || length > WELKRIN_DATA_TEXT_MAX)
         std::abort();
-    if ((data[0] & 1) && (static_cast<size_t>(length) != size - 1 || std::memcmp(loaded, text, size - 1) != 0))
+    if ((data[0] & 1)
+        && (static_cast<size_t>(length) != size - 1 || std::memcmp(loaded, text, size - 1) != 0))
         std::abort();
 
     static char again[WELKRIN_DATA_TEXT_MAX];

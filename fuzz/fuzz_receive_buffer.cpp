@@ -78,8 +78,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         case Step::ReadLine: {
             const QByteArray line = ring.readLine();
             const std::size_t lf = model.pending.find('\n', model.tentative);
-            const std::string expected
-                = lf == std::string::npos ? std::string() : model.pending.substr(model.tentative, lf + 1 - model.tentative);
+            const std::string expected = lf == std::string::npos
+                ? std::string()
+                : model.pending.substr(model.tentative, lf + 1 - model.tentative);
             check(line.toStdString() == expected);
             model.tentative += expected.size();
             break;

@@ -123,6 +123,7 @@ int main(int argc, char* argv[])
     QObject::connect(&instance, &SingleInstance::showRequested, &dialog, &TillvaneDialog::showWindow);
     startUp(dialog);
 
-    qCDebug(programLog) << "main thread: " << QThread::currentThread() << " id:" << QThread::currentThreadId();
+    qCDebug(programLog) << "main thread: " << QThread::currentThread()
+                        << " id:" << QThread::currentThreadId();
     return app.exec();
 }

@@ -6,7 +6,8 @@ namespace
 {
 
 // Looks name up into function; false with reason set when it is missing.
-template <typename Function> bool resolve(void* library, const char* name, Function& function, std::string& reason)
+template <typename Function>
+bool resolve(void* library, const char* name, Function& function, std::string& reason)
 {
     function = reinterpret_cast<Function>(::dlsym(library, name));
     if (function == nullptr)

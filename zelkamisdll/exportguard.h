@@ -7,7 +7,8 @@ void logEscapedException(const char* exportName, const char* what) noexcept;
 
 // Runs the body of an export so that no exception leaves the library: any exception
 // (out of memory, a thread that cannot start) is logged and becomes onFailure.
-template <typename Result, typename Body> Result guardExport(const char* name, Result onFailure, Body body) noexcept
+template <typename Result, typename Body>
+Result guardExport(const char* name, Result onFailure, Body body) noexcept
 {
     try {
         return body();

@@ -41,7 +41,8 @@ bool writeAllAt(int fd, const std::string& content, bool positioned)
     while (done < content.size()) {
         const char* from = content.data() + done;
         const std::size_t left = content.size() - done;
-        const ssize_t n = positioned ? ::pwrite(fd, from, left, static_cast<off_t>(done)) : ::write(fd, from, left);
+        const ssize_t n
+            = positioned ? ::pwrite(fd, from, left, static_cast<off_t>(done)) : ::write(fd, from, left);
         if (n < 0 && errno == EINTR)
             continue;
         if (n <= 0)
@@ -159,7 +160,8 @@ bool replaceFileContent(const std::string& path, const std::string& content)
 {
     const Target target = resolve(path);
     if (target.exists
-        && (!S_ISREG(target.info.st_mode) || ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0))
+        && (!S_ISREG(target.info.st_mode)
+            || ::faccessat(AT_FDCWD, target.path.c_str(), W_OK, AT_EACCESS) != 0))
         return false;
     switch (replaceAtomically(target, content)) {
     case Outcome::Done:

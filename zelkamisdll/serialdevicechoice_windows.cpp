@@ -6,7 +6,8 @@ namespace
 constexpr int kHighestPlainPortNumber = 9;
 }
 
-std::vector<std::string> serialDeviceCandidates(const std::string& deviceSetting, int port, const std::string&)
+std::vector<std::string> serialDeviceCandidates(
+    const std::string& deviceSetting, int port, const std::string&)
 {
     if (!deviceSetting.empty())
         return { deviceSetting };

@@ -93,8 +93,8 @@ bool worthRetrying(int error)
 void closeSocketNow(int socket)
 {
     const linger resetOnClose { 1, 0 };
-    ::setsockopt(
-        handleOf(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&resetOnClose), sizeof resetOnClose);
+    ::setsockopt(handleOf(socket), SOL_SOCKET, SO_LINGER, reinterpret_cast<const char*>(&resetOnClose),
+        sizeof resetOnClose);
     ::closesocket(handleOf(socket));
     WSACleanup();
 }

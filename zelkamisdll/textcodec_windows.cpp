@@ -38,7 +38,8 @@ std::string fromWide(UINT codePage, const std::wstring& wide)
     if (wide.empty())
         return {};
     const int wideLength = static_cast<int>(wide.size());
-    const int length = WideCharToMultiByte(codePage, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
+    const int length
+        = WideCharToMultiByte(codePage, 0, wide.data(), wideLength, nullptr, 0, nullptr, nullptr);
     if (length <= 0)
         return {};
     std::string text(static_cast<std::size_t>(length), '\0');

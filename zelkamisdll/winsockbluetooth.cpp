@@ -9,7 +9,8 @@ namespace
 
 constexpr WORD kSocketsVersion = MAKEWORD(2, 2);
 // The serial port profile, 00001101-0000-1000-8000-00805F9B34FB.
-const GUID kSerialPortProfile = { 0x00001101, 0x0000, 0x1000, { 0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB } };
+const GUID kSerialPortProfile
+    = { 0x00001101, 0x0000, 0x1000, { 0x80, 0x00, 0x00, 0x80, 0x5F, 0x9B, 0x34, 0xFB } };
 constexpr DWORD kLookupFlags = LUP_FLUSHCACHE | LUP_RETURN_ADDR;
 constexpr std::size_t kFirstResultsCapacity = 1024;
 constexpr std::size_t kAddressTextCapacity = 18; // "XX:XX:XX:XX:XX:XX" and the NUL
@@ -47,8 +48,8 @@ bool WinsockBluetooth::convertAddress(const char* mac, BluetoothAddress& address
 {
     SOCKADDR_BTH converted {};
     INT length = sizeof converted;
-    if (WSAStringToAddressA(const_cast<char*>(mac), AF_BTH, nullptr, reinterpret_cast<sockaddr*>(&converted),
-            &length)
+    if (WSAStringToAddressA(
+            const_cast<char*>(mac), AF_BTH, nullptr, reinterpret_cast<sockaddr*>(&converted), &length)
         != 0)
         return false;
     for (std::size_t i = 0; i < address.size(); ++i)
@@ -86,7 +87,8 @@ bool WinsockBluetooth::nextServiceChannel(int& channel)
             if (result->dwNumberOfCsAddrs == 0 || result->lpcsaBuffer == nullptr
                 || result->lpcsaBuffer->RemoteAddr.lpSockaddr == nullptr)
                 return false;
-            const auto* remote = reinterpret_cast<const SOCKADDR_BTH*>(result->lpcsaBuffer->RemoteAddr.lpSockaddr);
+            const auto* remote
+                = reinterpret_cast<const SOCKADDR_BTH*>(result->lpcsaBuffer->RemoteAddr.lpSockaddr);
             channel = static_cast<int>(remote->port);
             return channel > 0;
         }

@@ -7,9 +7,9 @@
 // Usage: v2service-journal-bench [count] [folder for the journal files]
 #include "loopbackclients.h"
 #include "misserviceforkovrav2.h"
+#include "programfolder.h"
 #include "simprocess.h"
 #include "transactionjournal.h"
-#include "programfolder.h"
 #include "v2testserver.h"
 
 #include <QCoreApplication>
@@ -52,7 +52,8 @@ struct Series {
 bool syncedWrite(int fd)
 {
     static const std::vector<char> page(4096, 'x');
-    return ::pwrite(fd, page.data(), page.size(), 0) == static_cast<ssize_t>(page.size()) && ::fdatasync(fd) == 0;
+    return ::pwrite(fd, page.data(), page.size(), 0) == static_cast<ssize_t>(page.size())
+        && ::fdatasync(fd) == 0;
 }
 
 long long sizeOf(const QString& path)
@@ -67,8 +68,9 @@ void reportFilledSize(const QString& path, const QString& answer)
     {
         TransactionJournal journal(path, 0);
         for (int i = 0; i < kFilledTransactions; ++i) {
-            const auto start = journal.start(QStringLiteral("till-3-20261210-%1").arg(i, 6, 10, QLatin1Char('0')),
-                QString::number(i), QStringLiteral("/kovra/v2/sign/"), QString::fromLatin1(signOn));
+            const auto start
+                = journal.start(QStringLiteral("till-3-20261210-%1").arg(i, 6, 10, QLatin1Char('0')),
+                    QString::number(i), QStringLiteral("/kovra/v2/sign/"), QString::fromLatin1(signOn));
             journal.finish(start.id, 0, answer);
         }
         std::printf("journal with %d transactions: %lld bytes, write-ahead log %lld bytes while open\n",
@@ -89,13 +91,15 @@ int main(int argc, char** argv)
     SimProcess sim((binFolder + QStringLiteral("/terminal-sim")).toStdString(), {});
     ProgramFolder folder;
     QDir(folder.path()).mkdir(QStringLiteral("logs"));
-    folder.installLibrary(binFolder + QStringLiteral("/libzelkamisdll.so"), QStringLiteral("libzelkamisdll.so"));
+    folder.installLibrary(
+        binFolder + QStringLiteral("/libzelkamisdll.so"), QStringLiteral("libzelkamisdll.so"));
     folder.writeTerminalSettings(QStringLiteral("."), sim.port(), 5);
     folder.writeCommunicationConfig({ { "DllNameV2", "./libzelkamisdll.so" }, { "CommunityType", "1" },
         { "Ip", "127.0.0.1" }, { "Port", QString::number(sim.port()) }, { "TransTimeout", "5" } });
     // The journal's files on the disk under test: the folder given, or a temporary one.
-    QTemporaryDir journalDir(argc > 2 ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/journal-bench-XXXXXX")
-                                      : QDir::tempPath() + QStringLiteral("/journal-bench-XXXXXX"));
+    QTemporaryDir journalDir(argc > 2
+            ? QString::fromLocal8Bit(argv[2]) + QStringLiteral("/journal-bench-XXXXXX")
+            : QDir::tempPath() + QStringLiteral("/journal-bench-XXXXXX"));
     TransactionJournal journal(journalDir.filePath(QStringLiteral("journal.sqlite")), 0);
     TransactionJournal commitsOnly(journalDir.filePath(QStringLiteral("commits.sqlite")), 0);
     const int syncFd = ::open(QFile::encodeName(journalDir.filePath(QStringLiteral("fsync.bin"))).constData(),
@@ -122,13 +126,14 @@ int main(int argc, char** argv)
             {} },
         { "HTTP, journal on",
             [journaledPort] {
-                return postOverHttp(journaledPort, "/kovra/v2/sign/", signOn).rfind(R"({"code":"00")", 0) == 0;
+                return postOverHttp(journaledPort, "/kovra/v2/sign/", signOn).rfind(R"({"code":"00")", 0)
+                    == 0;
             },
             {} },
         { "journal start + finish",
             [&commitsOnly, &answer] {
-                const auto start = commitsOnly.start(
-                    QString(), QStringLiteral("1"), QStringLiteral("/kovra/v2/sign/"), QString::fromLatin1(signOn));
+                const auto start = commitsOnly.start(QString(), QStringLiteral("1"),
+                    QStringLiteral("/kovra/v2/sign/"), QString::fromLatin1(signOn));
                 return start.claim == TransactionJournal::Claim::Started
                     && commitsOnly.finish(start.id, 0, QString::fromStdString(answer));
             },
@@ -147,7 +152,8 @@ int main(int argc, char** argv)
                     break;
                 }
                 if (i >= 0)
-                    s.millis.push_back(std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
+                    s.millis.push_back(
+                        std::chrono::duration<double, std::milli>(Clock::now() - begin).count());
             }
         }
         QMetaObject::invokeMethod(&app, &QCoreApplication::quit, Qt::QueuedConnection);

@@ -103,8 +103,9 @@ bool exchangeWithTerminal(int port, const std::string& request)
 
 std::string postOverHttp(int port, const std::string& path, const std::string& body)
 {
-    return answerBodyOf(port, "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: "
-            + std::to_string(body.size()) + "\r\n\r\n" + body);
+    return answerBodyOf(port,
+        "POST " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: " + std::to_string(body.size())
+            + "\r\n\r\n" + body);
 }
 
 std::string getOverHttp(int port, const std::string& path)

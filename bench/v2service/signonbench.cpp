@@ -12,9 +12,9 @@
 #include "logmessagehandler.h"
 #include "loopbackclients.h"
 #include "misserviceforkovrav2.h"
+#include "programfolder.h"
 #include "savelogsetting.h"
 #include "simprocess.h"
-#include "programfolder.h"
 #include "v2testserver.h"
 #include "zelkamisdll.h"
 
@@ -88,8 +88,8 @@ int main(int argc, char** argv)
     // The program's log folder, which the program makes with its first line; the
     // library writes into it and would fall back to another folder without it.
     QDir(folder.path()).mkdir(QStringLiteral("logs"));
-    const QString library
-        = folder.installLibrary(binFolder + QStringLiteral("/libzelkamisdll.so"), QStringLiteral("libzelkamisdll.so"));
+    const QString library = folder.installLibrary(
+        binFolder + QStringLiteral("/libzelkamisdll.so"), QStringLiteral("libzelkamisdll.so"));
     folder.writeTerminalSettings(QStringLiteral("."), sim.port(), 5);
     folder.writeCommunicationConfig({ { "DllNameV2", "./libzelkamisdll.so" }, { "CommunityType", "1" },
         { "Ip", "127.0.0.1" }, { "Port", QString::number(sim.port()) }, { "TransTimeout", "5" } });

@@ -27,7 +27,7 @@ int waitChild(pid_t child)
 } // namespace
 
 HelperRun runHelper(const std::string& program, const std::vector<std::string>& args,
-                    const std::function<bool()>& prepareChild, int timeoutSeconds)
+    const std::function<bool()>& prepareChild, int timeoutSeconds)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));

@@ -23,7 +23,7 @@ struct HelperRun {
 // and exec (system calls only: no allocation, no locks); false ends the child with
 // exit code 127.
 HelperRun runHelper(const std::string& program, const std::vector<std::string>& args,
-                    const std::function<bool()>& prepareChild = {}, int timeoutSeconds = 60);
+    const std::function<bool()>& prepareChild = {}, int timeoutSeconds = 60);
 
 // For prepareChild: drops every group and becomes uid/gid for good.
 bool becomeUser(uid_t uid, gid_t gid);

@@ -10,7 +10,7 @@
 #include <string>
 
 void killWriterRepeatedly(const std::function<void()>& write, const std::function<void()>& check, int rounds,
-                          int maxPauseMicroseconds)
+    int maxPauseMicroseconds)
 {
     const unsigned seed = std::random_device {}();
     SCOPED_TRACE("random seed " + std::to_string(seed));

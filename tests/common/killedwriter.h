@@ -7,4 +7,4 @@
 // times; after each kill `check` runs in the parent and looks at what the
 // writer left. The random seed is reported through a GoogleTest trace.
 void killWriterRepeatedly(const std::function<void()>& write, const std::function<void()>& check, int rounds,
-                          int maxPauseMicroseconds);
+    int maxPauseMicroseconds);

@@ -16,8 +16,8 @@ int main(int argc, char** argv)
     // Qt wants a private 0700 runtime folder; give it one of our own.
     QTemporaryDir runtimeDir(QDir::tempPath() + "/tillvane-test-XXXXXX");
     if (runtimeDir.isValid()) {
-        QFile::setPermissions(runtimeDir.path(),
-                              QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        QFile::setPermissions(
+            runtimeDir.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
         qputenv("XDG_RUNTIME_DIR", runtimeDir.path().toLocal8Bit());
     }
 

@@ -8,7 +8,8 @@
 #include <cctype>
 #include <string>
 
-namespace {
+namespace
+{
 
 using welkrintest::SecurityDirFixture;
 
@@ -21,13 +22,14 @@ protected:
 
     // Reads the data file into a buffer larger than its text; checks that
     // nothing beyond the stored length was written.
-    std::string load(const std::string &path, int expectedResult)
+    std::string load(const std::string& path, int expectedResult)
     {
         std::string out(WELKRIN_DATA_TEXT_MAX + 16, kCanary);
         const int result = getEncrpyData(path.c_str(), out.data());
         EXPECT_EQ(result, expectedResult);
         const size_t written = result > 0 ? static_cast<size_t>(result) : 0;
-        EXPECT_EQ(out.find_first_not_of(kCanary, written), std::string::npos) << "wrote past the stored length";
+        EXPECT_EQ(out.find_first_not_of(kCanary, written), std::string::npos)
+            << "wrote past the stored length";
         return out.substr(0, written);
     }
 };
@@ -75,7 +77,7 @@ TEST_F(WelkrinDataFile, LongestTextRoundTripsAndALongerOneChangesNothing)
 
     ASSERT_EQ(saveEncrpyData(dataPath().c_str(), "kept"), WELKRIN_OK);
     EXPECT_EQ(saveEncrpyData(dataPath().c_str(), std::string(WELKRIN_DATA_TEXT_MAX + 1, 'z').c_str()),
-              WELKRIN_BAD_ARGUMENT);
+        WELKRIN_BAD_ARGUMENT);
     EXPECT_EQ(load(dataPath(), 4), "kept");
 }
 
@@ -83,7 +85,8 @@ TEST_F(WelkrinDataFile, HexadecimalOfEitherCaseIsRead)
 {
     ASSERT_EQ(saveEncrpyData(dataPath().c_str(), "mixed case"), WELKRIN_OK);
     std::string content = readFile(dataPath());
-    std::transform(content.begin(), content.end(), content.begin(), [](unsigned char c) { return std::tolower(c); });
+    std::transform(
+        content.begin(), content.end(), content.begin(), [](unsigned char c) { return std::tolower(c); });
     writeFile(dataPath(), content);
     EXPECT_EQ(load(dataPath(), 10), "mixed case");
 }
@@ -91,7 +94,8 @@ TEST_F(WelkrinDataFile, HexadecimalOfEitherCaseIsRead)
 TEST_F(WelkrinDataFile, MissingFileAndUnwritablePath)
 {
     load(dataPath(), WELKRIN_FILE_NOT_OPENED);
-    EXPECT_EQ(saveEncrpyData((m_dir / "missing" / "data.txt").string().c_str(), "text"), WELKRIN_FILE_NOT_OPENED);
+    EXPECT_EQ(
+        saveEncrpyData((m_dir / "missing" / "data.txt").string().c_str(), "text"), WELKRIN_FILE_NOT_OPENED);
 }
 
 TEST_F(WelkrinDataFile, NullOrEmptyArgumentsAreRefused)
@@ -107,13 +111,12 @@ TEST_F(WelkrinDataFile, NullOrEmptyArgumentsAreRefused)
 }
 
 // Files that are not exactly one data file are refused without writing to out.
-struct DataFileDamage
-{
-    const char *name;
+struct DataFileDamage {
+    const char* name;
     std::string (*damage)(std::string content);
 };
 
-void PrintTo(const DataFileDamage &damage, std::ostream *out)
+void PrintTo(const DataFileDamage& damage, std::ostream* out)
 {
     *out << damage.name;
 }
@@ -129,21 +132,20 @@ TEST_P(WelkrinBrokenDataFile, IsRefused)
     load(dataPath(), WELKRIN_FILE_NOT_OPENED);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Contents, WelkrinBrokenDataFile,
-    ::testing::Values(
-        DataFileDamage{"empty", [](std::string) { return std::string(); }},
-        DataFileDamage{"lengthOnlyPart", [](std::string) { return std::string("00"); }},
-        DataFileDamage{"lengthNotDigits", [](std::string c) { return c.replace(0, 4, "0x0D"); }},
-        DataFileDamage{"lengthSigned", [](std::string c) { return c.replace(0, 4, "-013"); }},
-        DataFileDamage{"lengthSpacePadded", [](std::string c) { return c.replace(0, 4, "  13"); }},
-        DataFileDamage{"lengthBeyondBlocks", [](std::string c) { return c.replace(0, 4, "0017"); }},
-        DataFileDamage{"lastBlockMissing", [](std::string c) { return c.substr(0, 4 + 16); }},
-        DataFileDamage{"lastBlockCut", [](std::string c) { return c.substr(0, c.size() - 1); }},
-        DataFileDamage{"extraBlock", [](std::string c) { return c + c.substr(4, 16); }},
-        DataFileDamage{"lineEnd", [](std::string c) { return c + "\n"; }},
-        DataFileDamage{"notHexadecimal", [](std::string c) { return c.replace(10, 1, "G"); }},
-        DataFileDamage{"longerThanAnyDataFile", [](std::string c) { return c + std::string(20000, '0'); }}),
-    [](const auto &info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Contents, WelkrinBrokenDataFile,
+    ::testing::Values(DataFileDamage { "empty", [](std::string) { return std::string(); } },
+        DataFileDamage { "lengthOnlyPart", [](std::string) { return std::string("00"); } },
+        DataFileDamage { "lengthNotDigits", [](std::string c) { return c.replace(0, 4, "0x0D"); } },
+        DataFileDamage { "lengthSigned", [](std::string c) { return c.replace(0, 4, "-013"); } },
+        DataFileDamage { "lengthSpacePadded", [](std::string c) { return c.replace(0, 4, "  13"); } },
+        DataFileDamage { "lengthBeyondBlocks", [](std::string c) { return c.replace(0, 4, "0017"); } },
+        DataFileDamage { "lastBlockMissing", [](std::string c) { return c.substr(0, 4 + 16); } },
+        DataFileDamage { "lastBlockCut", [](std::string c) { return c.substr(0, c.size() - 1); } },
+        DataFileDamage { "extraBlock", [](std::string c) { return c + c.substr(4, 16); } },
+        DataFileDamage { "lineEnd", [](std::string c) { return c + "\n"; } },
+        DataFileDamage { "notHexadecimal", [](std::string c) { return c.replace(10, 1, "G"); } },
+        DataFileDamage {
+            "longerThanAnyDataFile", [](std::string c) { return c + std::string(20000, '0'); } }),
+    [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

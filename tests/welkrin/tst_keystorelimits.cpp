@@ -7,7 +7,8 @@
 #include <algorithm>
 #include <string>
 
-namespace {
+namespace
+{
 
 using welkrintest::encipherToHex;
 using welkrintest::SecurityDirFixture;
@@ -47,13 +48,12 @@ TEST_F(WelkrinKeyStoreLimits, EmptySecurityPathIsRefusedAndTheOldOneStays)
     EXPECT_STREQ(out, "here");
 }
 
-struct TextLimit
-{
-    const char *what;
+struct TextLimit {
+    const char* what;
     size_t maxLength;
 };
 
-void PrintTo(const TextLimit &limit, std::ostream *out)
+void PrintTo(const TextLimit& limit, std::ostream* out)
 {
     *out << limit.what << " of " << limit.maxLength;
 }
@@ -62,11 +62,11 @@ class WelkrinValueLimits : public SecurityDirFixture, public ::testing::WithPara
 {
 protected:
     bool isTusn() const { return std::string(GetParam().what) == "tusn"; }
-    int set(const std::string &value) const
+    int set(const std::string& value) const
     {
         return isTusn() ? setTusn(value.c_str()) : setSecurityKey("1", value.c_str());
     }
-    int get(char *out) const { return isTusn() ? getTusn(out) : getSecurityKey("1", out); }
+    int get(char* out) const { return isTusn() ? getTusn(out) : getSecurityKey("1", out); }
 };
 
 TEST_P(WelkrinValueLimits, LongestValueFitsTheBufferExactly)
@@ -97,9 +97,9 @@ TEST_P(WelkrinValueLimits, StoredValueTooLongForTheBufferIsNotCopied)
 }
 
 INSTANTIATE_TEST_SUITE_P(Values, WelkrinValueLimits,
-                         ::testing::Values(TextLimit{"tusn", WELKRIN_TUSN_BUFFER_SIZE - 1},
-                                           TextLimit{"key", WELKRIN_KEY_BUFFER_SIZE - 1}),
-                         [](const ::testing::TestParamInfo<TextLimit> &info) { return std::string(info.param.what); });
+    ::testing::Values(
+        TextLimit { "tusn", WELKRIN_TUSN_BUFFER_SIZE - 1 }, TextLimit { "key", WELKRIN_KEY_BUFFER_SIZE - 1 }),
+    [](const ::testing::TestParamInfo<TextLimit>& info) { return std::string(info.param.what); });
 
 TEST_F(WelkrinKeyStoreLimits, KeyFileTextIsBoundedAndAFullFileIsKept)
 {

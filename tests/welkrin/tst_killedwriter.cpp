@@ -8,7 +8,8 @@
 #include <set>
 #include <string>
 
-namespace {
+namespace
+{
 
 using welkrintest::SecurityDirFixture;
 
@@ -24,9 +25,9 @@ TEST_F(WelkrinKilledWriter, KeyFileHoldsTheOldOrTheNewMembers)
     // Many keys make the file long enough to take several writes.
     const std::string keyA(200, 'a');
     const std::string keyB(200, 'b');
-    for (const char *index : {"1", "2", "3", "4", "5", "6", "7", "8"})
+    for (const char* index : { "1", "2", "3", "4", "5", "6", "7", "8" })
         ASSERT_EQ(setSecurityKey(index, keyA.c_str()), WELKRIN_OK);
-    const std::set<std::string> whole = {"T-first", "T-second"};
+    const std::set<std::string> whole = { "T-first", "T-second" };
     ASSERT_EQ(setTusn("T-first"), WELKRIN_OK);
 
     killWriterRepeatedly(
@@ -41,7 +42,7 @@ TEST_F(WelkrinKilledWriter, KeyFileHoldsTheOldOrTheNewMembers)
             ASSERT_EQ(getTusn(tusn), WELKRIN_OK);
             EXPECT_EQ(whole.count(tusn), 1u) << tusn;
             char key[WELKRIN_KEY_BUFFER_SIZE] = {};
-            for (const char *index : {"1", "7"}) {
+            for (const char* index : { "1", "7" }) {
                 ASSERT_EQ(getSecurityKey(index, key), WELKRIN_OK);
                 EXPECT_EQ(key, keyA);
             }

@@ -6,7 +6,8 @@
 
 #include <dlfcn.h>
 
-namespace {
+namespace
+{
 
 class WelkrinLoading : public ::testing::Test
 {
@@ -21,16 +22,16 @@ protected:
         if (m_handle)
             dlclose(m_handle);
     }
-    void *m_handle = nullptr;
+    void* m_handle = nullptr;
 };
 
 TEST_F(WelkrinLoading, ExportsEveryFunctionByItsPlainName)
 {
-    for (const char *name : {"getLibVersion", "setSecurityPath", "setTusn", "getTusn", "setSecurityKey",
-                             "getSecurityKey", "getSignResult", "saveEncrpyData", "getEncrpyData"})
+    for (const char* name : { "getLibVersion", "setSecurityPath", "setTusn", "getTusn", "setSecurityKey",
+             "getSecurityKey", "getSignResult", "saveEncrpyData", "getEncrpyData" })
         EXPECT_NE(dlsym(m_handle, name), nullptr) << name;
 
-    using VersionFunction = const char *(*)();
+    using VersionFunction = const char* (*)();
     const auto version = reinterpret_cast<VersionFunction>(dlsym(m_handle, "getLibVersion"));
     ASSERT_NE(version, nullptr);
     EXPECT_STREQ(version(), "0.0.0.8");
@@ -38,8 +39,8 @@ TEST_F(WelkrinLoading, ExportsEveryFunctionByItsPlainName)
 
 TEST_F(WelkrinLoading, KeepsItsInternalsHidden)
 {
-    for (const char *name : {"desEcb", "fixedKeyCipher", "hexDecode", "keyStoreWrite", "keyFileLoad",
-                             "replaceFileContent", "securityPathSet", "dataFileLoad"})
+    for (const char* name : { "desEcb", "fixedKeyCipher", "hexDecode", "keyStoreWrite", "keyFileLoad",
+             "replaceFileContent", "securityPathSet", "dataFileLoad" })
         EXPECT_EQ(dlsym(m_handle, name), nullptr) << name;
 }
 

@@ -18,7 +18,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 namespace fs = std::filesystem;
 
@@ -27,7 +28,7 @@ using welkrintest::untilFirstZero;
 
 constexpr char kOldKeyFileJson[] = "{\n\t\"tusn\":\t\"OLD\"\n}";
 
-std::string readWhole(const fs::path &path)
+std::string readWhole(const fs::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -37,18 +38,19 @@ struct FileState {
     std::string content;
     mode_t mode = 0;
     uid_t uid = 0;
-    bool operator==(const FileState &other) const
+    bool operator==(const FileState& other) const
     {
         return content == other.content && mode == other.mode && uid == other.uid;
     }
 };
 
-FileState stateOf(const fs::path &path)
+FileState stateOf(const fs::path& path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     if (stat(path.c_str(), &info) != 0)
         return {};
-    return {readWhole(path), info.st_mode & 07777, info.st_uid};
+    return { readWhole(path), info.st_mode & 07777, info.st_uid };
 }
 
 class WelkrinOtherUser : public ::testing::Test
@@ -72,8 +74,8 @@ protected:
     }
 
     // Owner and mode of the folder and of a file written with content; root is uid 0.
-    void prepare(uid_t folderOwner, const fs::path &file, uid_t fileOwner, mode_t fileMode,
-                 const std::string &content) const
+    void prepare(uid_t folderOwner, const fs::path& file, uid_t fileOwner, mode_t fileMode,
+        const std::string& content) const
     {
         ASSERT_EQ(chown(m_folder.c_str(), folderOwner, folderOwner), 0);
         ASSERT_EQ(chmod(m_folder.c_str(), 0755), 0);
@@ -82,9 +84,9 @@ protected:
         ASSERT_EQ(chmod(file.c_str(), fileMode), 0);
     }
 
-    HelperRun runAsNobody(const std::vector<std::string> &commands) const
+    HelperRun runAsNobody(const std::vector<std::string>& commands) const
     {
-        std::vector<std::string> args = {m_folder.string()};
+        std::vector<std::string> args = { m_folder.string() };
         args.insert(args.end(), commands.begin(), commands.end());
         return runHelper(WELKRIN_CALLER, args, [] { return becomeUser(kNobodyUid, kNobodyGid); });
     }
@@ -99,29 +101,30 @@ protected:
 TEST_F(WelkrinOtherUser, WritableFilesInAFolderOfAnotherUser)
 {
     const struct {
-        const char *name;
+        const char* name;
         uid_t folderOwner;
         uid_t fileOwner;
         mode_t fileMode;
     } cases[] = {
-        {"files of another user, writable by all", 0, 0, 0666},
-        {"own files in a folder of another user", 0, kNobodyUid, 0640},
-        {"files of another user in an own folder", kNobodyUid, 0, 0666},
+        { "files of another user, writable by all", 0, 0, 0666 },
+        { "own files in a folder of another user", 0, kNobodyUid, 0640 },
+        { "files of another user in an own folder", kNobodyUid, 0, 0666 },
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        prepare(c.folderOwner, keyFile(), c.fileOwner, c.fileMode, welkrintest::encipherToHex(kOldKeyFileJson));
+        prepare(
+            c.folderOwner, keyFile(), c.fileOwner, c.fileMode, welkrintest::encipherToHex(kOldKeyFileJson));
         prepare(c.folderOwner, dataFile(), c.fileOwner, c.fileMode, "0000");
 
         const HelperRun run
-            = runAsNobody({"setTusn", "T1000-0042", "saveEncrpyData", dataFile().string(), "hello"});
+            = runAsNobody({ "setTusn", "T1000-0042", "saveEncrpyData", dataFile().string(), "hello" });
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(helperValue(run.output, "setTusn"), "0");
         EXPECT_EQ(helperValue(run.output, "saveEncrpyData"), "0");
 
         EXPECT_EQ(untilFirstZero(decipherFromHex(readWhole(keyFile()))), "{\n\t\"tusn\":\t\"T1000-0042\"\n}");
         EXPECT_EQ(readWhole(dataFile()).substr(0, 4), "0005");
-        for (const fs::path &file : {keyFile(), dataFile()}) {
+        for (const fs::path& file : { keyFile(), dataFile() }) {
             const FileState after = stateOf(file);
             EXPECT_EQ(after.mode, c.fileMode) << file;
             EXPECT_EQ(after.uid, c.fileOwner) << file;
@@ -133,23 +136,24 @@ TEST_F(WelkrinOtherUser, WritableFilesInAFolderOfAnotherUser)
 TEST_F(WelkrinOtherUser, FilesTheUserMayNotWriteAreLeftAlone)
 {
     const struct {
-        const char *name;
+        const char* name;
         uid_t folderOwner;
         uid_t fileOwner;
         mode_t fileMode;
     } cases[] = {
-        {"read-only files in an own folder", kNobodyUid, kNobodyUid, 0444},
-        {"files and folder of another user", 0, 0, 0644},
+        { "read-only files in an own folder", kNobodyUid, kNobodyUid, 0444 },
+        { "files and folder of another user", 0, 0, 0644 },
     };
-    for (const auto &c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        prepare(c.folderOwner, keyFile(), c.fileOwner, c.fileMode, welkrintest::encipherToHex(kOldKeyFileJson));
+        prepare(
+            c.folderOwner, keyFile(), c.fileOwner, c.fileMode, welkrintest::encipherToHex(kOldKeyFileJson));
         prepare(c.folderOwner, dataFile(), c.fileOwner, c.fileMode, "0000");
         const FileState keyBefore = stateOf(keyFile());
         const FileState dataBefore = stateOf(dataFile());
 
         const HelperRun run
-            = runAsNobody({"setTusn", "T1000-0042", "saveEncrpyData", dataFile().string(), "hello"});
+            = runAsNobody({ "setTusn", "T1000-0042", "saveEncrpyData", dataFile().string(), "hello" });
         ASSERT_EQ(run.exitCode, 0) << run.output;
         EXPECT_EQ(helperValue(run.output, "setTusn"), std::to_string(WELKRIN_FILE_NOT_OPENED));
         EXPECT_EQ(helperValue(run.output, "saveEncrpyData"), std::to_string(WELKRIN_FILE_NOT_OPENED));

@@ -6,31 +6,33 @@
 
 #include <windows.h>
 
-namespace welkrintest {
-namespace {
-
-class WelkrinLockedKeyFile : public SecurityDirFixture
+namespace welkrintest
 {
-};
-
-TEST_F(WelkrinLockedKeyFile, IsReportedAsNotOpenedAndKept)
+namespace
 {
-    ASSERT_EQ(setTusn("T0"), WELKRIN_OK);
-    const std::string before = keyFileContent();
-    const HANDLE held = CreateFileA(keyFilePath().string().c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING,
-                                    FILE_ATTRIBUTE_NORMAL, nullptr);
-    ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-    char out[WELKRIN_TUSN_BUFFER_SIZE];
-    EXPECT_EQ(getTusn(out), WELKRIN_FILE_NOT_OPENED);
-    EXPECT_EQ(setTusn("T1"), WELKRIN_FILE_NOT_OPENED);
-    EXPECT_EQ(setSecurityKey("1", "k1"), WELKRIN_FILE_NOT_OPENED);
-    CloseHandle(held);
+    class WelkrinLockedKeyFile : public SecurityDirFixture
+    {
+    };
 
-    EXPECT_EQ(keyFileContent(), before);
-    ASSERT_EQ(getTusn(out), WELKRIN_OK);
-    EXPECT_STREQ(out, "T0");
-}
+    TEST_F(WelkrinLockedKeyFile, IsReportedAsNotOpenedAndKept)
+    {
+        ASSERT_EQ(setTusn("T0"), WELKRIN_OK);
+        const std::string before = keyFileContent();
+        const HANDLE held = CreateFileA(keyFilePath().string().c_str(), GENERIC_READ, 0, nullptr,
+            OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+        ASSERT_NE(held, INVALID_HANDLE_VALUE);
+
+        char out[WELKRIN_TUSN_BUFFER_SIZE];
+        EXPECT_EQ(getTusn(out), WELKRIN_FILE_NOT_OPENED);
+        EXPECT_EQ(setTusn("T1"), WELKRIN_FILE_NOT_OPENED);
+        EXPECT_EQ(setSecurityKey("1", "k1"), WELKRIN_FILE_NOT_OPENED);
+        CloseHandle(held);
+
+        EXPECT_EQ(keyFileContent(), before);
+        ASSERT_EQ(getTusn(out), WELKRIN_OK);
+        EXPECT_STREQ(out, "T0");
+    }
 
 } // namespace
 } // namespace welkrintest

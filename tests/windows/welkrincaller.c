@@ -7,14 +7,14 @@
 #include <stdio.h>
 #include <string.h>
 
-static int check(int condition, const char *what)
+static int check(int condition, const char* what)
 {
     if (!condition)
         fprintf(stderr, "failed: %s\n", what);
     return condition ? 0 : 1;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     char tusn[WELKRIN_TUSN_BUFFER_SIZE] = "";
     char sign[WELKRIN_SIGN_BUFFER_SIZE] = "";
@@ -27,8 +27,8 @@ int main(int argc, char **argv)
     failures += check(getTusn(tusn) == WELKRIN_OK && strcmp(tusn, "T1000-0042") == 0, "getTusn");
     /* MD5 of "abcx". */
     failures += check(getSignResult("abc", "x", sign) == WELKRIN_OK
-                          && strcmp(sign, "B1A85930D233609029CC0B18A97B2D5D") == 0,
-                      "getSignResult");
+            && strcmp(sign, "B1A85930D233609029CC0B18A97B2D5D") == 0,
+        "getSignResult");
     failures += check(getSignResult("abc", "", sign) == WELKRIN_SALT_EMPTY, "getSignResult without salt");
     return failures == 0 ? 0 : 1;
 }

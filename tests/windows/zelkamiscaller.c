@@ -10,13 +10,13 @@
 #include <stdlib.h>
 #include <string.h>
 
-typedef void(ZELKAMIS_CALL *SetPathFunction)(const char *dir);
-typedef int(ZELKAMIS_CALL *InitializationFunction)(const char *json);
-typedef int(ZELKAMIS_CALL *SetEthernetFunction)(const char *host, int port);
-typedef int(ZELKAMIS_CALL *SetTimeoutFunction)(int seconds);
-typedef int(ZELKAMIS_CALL *DoTransactionFunction)(const char *request, char *result);
+typedef void(ZELKAMIS_CALL* SetPathFunction)(const char* dir);
+typedef int(ZELKAMIS_CALL* InitializationFunction)(const char* json);
+typedef int(ZELKAMIS_CALL* SetEthernetFunction)(const char* host, int port);
+typedef int(ZELKAMIS_CALL* SetTimeoutFunction)(int seconds);
+typedef int(ZELKAMIS_CALL* DoTransactionFunction)(const char* request, char* result);
 
-static FARPROC resolve(HMODULE library, const char *name)
+static FARPROC resolve(HMODULE library, const char* name)
 {
     FARPROC function = GetProcAddress(library, name);
     if (!function)
@@ -24,7 +24,7 @@ static FARPROC resolve(HMODULE library, const char *name)
     return function;
 }
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     static char result[ZELKAMIS_RESULT_CAPACITY];
     if (argc != 3)
@@ -34,12 +34,14 @@ int main(int argc, char **argv)
         fprintf(stderr, "zelkamisdll.dll does not load: error %lu\n", GetLastError());
         return 1;
     }
-    SetPathFunction setPathFunction = (SetPathFunction)(void *)resolve(library, "setPath");
-    SetPathFunction setLogPathFunction = (SetPathFunction)(void *)resolve(library, "setLogPath");
-    InitializationFunction initializationFunction = (InitializationFunction)(void *)resolve(library, "initialization");
-    SetEthernetFunction setEthernetFunction = (SetEthernetFunction)(void *)resolve(library, "setEthernet");
-    SetTimeoutFunction setTimeoutFunction = (SetTimeoutFunction)(void *)resolve(library, "setTimeout");
-    DoTransactionFunction doTransactionFunction = (DoTransactionFunction)(void *)resolve(library, "doTransaction");
+    SetPathFunction setPathFunction = (SetPathFunction)(void*)resolve(library, "setPath");
+    SetPathFunction setLogPathFunction = (SetPathFunction)(void*)resolve(library, "setLogPath");
+    InitializationFunction initializationFunction
+        = (InitializationFunction)(void*)resolve(library, "initialization");
+    SetEthernetFunction setEthernetFunction = (SetEthernetFunction)(void*)resolve(library, "setEthernet");
+    SetTimeoutFunction setTimeoutFunction = (SetTimeoutFunction)(void*)resolve(library, "setTimeout");
+    DoTransactionFunction doTransactionFunction
+        = (DoTransactionFunction)(void*)resolve(library, "doTransaction");
     if (!setPathFunction || !setLogPathFunction || !initializationFunction || !setEthernetFunction
         || !setTimeoutFunction || !doTransactionFunction)
         return 1;
@@ -48,7 +50,8 @@ int main(int argc, char **argv)
     setLogPathFunction(argv[1]);
     /* The settings file must exist before the setters change it. */
     if (initializationFunction("{\"mode\":\"COM1\"}") != ZELKAMIS_OK
-        || setEthernetFunction("127.0.0.1", atoi(argv[2])) != ZELKAMIS_OK || setTimeoutFunction(5) != ZELKAMIS_OK) {
+        || setEthernetFunction("127.0.0.1", atoi(argv[2])) != ZELKAMIS_OK
+        || setTimeoutFunction(5) != ZELKAMIS_OK) {
         fprintf(stderr, "the settings were not stored\n");
         return 1;
     }

@@ -63,7 +63,8 @@ TEST_F(DllLogTest, LongEntriesAreWrittenWhole)
     const std::string text(20000, 'A');
     writeLogAt(kLastSecond, "socketclient", 166, text.c_str());
 
-    EXPECT_EQ(readFile(dir.file("dllLog20200728.txt")), "[2020-07-28 23:59:59][socketclient:166] " + text + "\n");
+    EXPECT_EQ(
+        readFile(dir.file("dllLog20200728.txt")), "[2020-07-28 23:59:59][socketclient:166] " + text + "\n");
 }
 
 TEST_F(DllLogTest, RendersUpperCaseHexWithoutSeparators)

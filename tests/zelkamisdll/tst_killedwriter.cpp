@@ -25,7 +25,8 @@ std::string settingsWithPort(int port)
 TEST_F(ZelkamisKilledWriter, SettingsFileHoldsTheOldOrTheNewSettings)
 {
     writeSettings(settingsWithPort(7000));
-    const std::set<std::string> whole = { settingsWithPort(7000), settingsWithPort(8000), settingsWithPort(9000) };
+    const std::set<std::string> whole
+        = { settingsWithPort(7000), settingsWithPort(8000), settingsWithPort(9000) };
 
     killWriterRepeatedly(
         [] {

@@ -81,8 +81,8 @@ TEST_F(ZelkamisWithoutBluetoothTest, RunsWhereTheBluetoothLibraryIsMissing)
     ASSERT_NE(bluetoothPart, std::string::npos) << transactions;
     EXPECT_EQ(helperValue(transactions.substr(0, bluetoothPart), "doTransaction"), "0");
     EXPECT_EQ(helperValue(transactions, "answer"), R"({"ok":1})");
-    EXPECT_EQ(helperValue(transactions.substr(bluetoothPart), "doTransaction"),
-        std::to_string(ZELKAMIS_ERR_OPEN));
+    EXPECT_EQ(
+        helperValue(transactions.substr(bluetoothPart), "doTransaction"), std::to_string(ZELKAMIS_ERR_OPEN));
     const std::string logs = readLogs(dir.path());
     EXPECT_NE(logs.find("bluetoothOpen, Bluetooth library missing: "), std::string::npos) << logs;
 }

@@ -21,7 +21,7 @@ HttpConnection::HttpConnection(QTcpSocket* socket, const QString& name, QObject*
 HttpConnection::~HttpConnection()
 {
     qCDebug(programLog) << "HttpConnection thread is finished. name:" << m_name
-             << "threadId:" << QThread::currentThreadId();
+                        << "threadId:" << QThread::currentThreadId();
     delete m_eventLoop;
     qCDebug(programLog) << "~HttpConnection()";
 }
@@ -59,7 +59,7 @@ void HttpConnection::stop()
 void HttpConnection::run()
 {
     qCDebug(programLog) << "HttpConnection thread is running. name:" << m_name
-             << "threadId:" << QThread::currentThreadId();
+                        << "threadId:" << QThread::currentThreadId();
     m_eventLoop->takeBytesReceivedWhileWaiting();
     exec();
 }

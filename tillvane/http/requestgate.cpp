@@ -25,7 +25,8 @@ bool RequestGate::dispatch(HttpController* controller, HttpRequest* request, Htt
     if (refusal) {
         if (!m_refusalLogged) {
             qCDebug(programLog) << m_name << "request refused,"
-                     << (refusal.kind == RequestPolicy::Refusal::Host ? "host:" : "origin:") << refusal.value;
+                                << (refusal.kind == RequestPolicy::Refusal::Host ? "host:" : "origin:")
+                                << refusal.value;
             m_refusalLogged = true;
         }
         RequestPolicy::refuse(refusal, response);

@@ -9,7 +9,8 @@ class HttpResponse;
 // The JSON answer of every payment request: an object of string members that
 // starts as {"code":"00","msg":"success"}; handlers overwrite "code" and "msg"
 // or add "rspData".
-class AnswerObject {
+class AnswerObject
+{
 public:
     AnswerObject();
     explicit AnswerObject(const QString& code, const QString& msg);

@@ -49,7 +49,8 @@ JournaledCall::JournaledCall(
         return;
     case TransactionJournal::Claim::Answered:
         m_answered = true;
-        qCDebug(programLog).noquote() << "Idempotency-Key" << key << "answered again from transaction" << start.id;
+        qCDebug(programLog).noquote()
+            << "Idempotency-Key" << key << "answered again from transaction" << start.id;
         replay(start.answer);
         return;
     case TransactionJournal::Claim::Conflict:
@@ -96,7 +97,8 @@ void JournaledCall::replay(const QString& answer)
     m_response->setHeader(kReplayedHeader, QStringLiteral("true"));
     // A web page may read the header only when it is exposed.
     const QString exposed = m_response->headers().value(kExposeHeaders);
-    m_response->setHeader(kExposeHeaders, exposed.isEmpty() ? kReplayedHeader : exposed + ", " + kReplayedHeader);
+    m_response->setHeader(
+        kExposeHeaders, exposed.isEmpty() ? kReplayedHeader : exposed + ", " + kReplayedHeader);
 }
 
 QString JournaledCall::keyOf(HttpRequest* request)
@@ -113,5 +115,6 @@ bool JournaledCall::isValidKey(const QString& key)
 {
     if (key.isEmpty() || key.size() > kMaxKeyLength)
         return false;
-    return std::all_of(key.cbegin(), key.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
+    return std::all_of(
+        key.cbegin(), key.cend(), [](QChar c) { return c.unicode() > 0x20 && c.unicode() < 0x7F; });
 }

@@ -28,7 +28,8 @@ class TransactionJournal;
 class JournaledCall
 {
 public:
-    JournaledCall(TransactionJournal* journal, HttpRequest* request, HttpResponse* response, const QString& order);
+    JournaledCall(
+        TransactionJournal* journal, HttpRequest* request, HttpResponse* response, const QString& order);
     ~JournaledCall();
     JournaledCall(const JournaledCall&) = delete;
     JournaledCall& operator=(const JournaledCall&) = delete;

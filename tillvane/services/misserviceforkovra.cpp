@@ -223,7 +223,8 @@ bool MisServiceForKovra::runTransaction(int type, HttpRequest* request, HttpResp
             return false;
         }
         setFields(object, answer, optional, false);
-        JournaledCall call(m_journal, request, response, object.value(QStringLiteral("misTraceNo")).toString());
+        JournaledCall call(
+            m_journal, request, response, object.value(QStringLiteral("misTraceNo")).toString());
         if (call.isAnswered())
             return false;
         startTrans();

@@ -23,8 +23,8 @@
 #include <QLibrary>
 #include <QMutexLocker>
 
-#include <optional>
 #include <mutex>
+#include <optional>
 #include <type_traits>
 
 namespace
@@ -46,7 +46,8 @@ QByteArray requestBytes(HttpRequest* request)
 // The order number under which the journal finds the transaction.
 QString orderNumberOf(HttpRequest* request)
 {
-    const QJsonValue order = MisServiceForKovraV2::requestObject(request).value(QStringLiteral("EXT_ORDER_NO"));
+    const QJsonValue order
+        = MisServiceForKovraV2::requestObject(request).value(QStringLiteral("EXT_ORDER_NO"));
     return order.isString() || order.isDouble() ? order.toVariant().toString() : QString();
 }
 
@@ -338,7 +339,8 @@ bool MisServiceForKovraV2::loadLibrary()
     const auto resolve = [&library](auto& entry, const char* name) {
         entry = reinterpret_cast<std::remove_reference_t<decltype(entry)>>(library.resolve(name));
         if (!entry)
-            qCDebug(programLog).noquote() << QStringLiteral("loadLibrary not fount %1()").arg(QLatin1String(name));
+            qCDebug(programLog).noquote()
+                << QStringLiteral("loadLibrary not fount %1()").arg(QLatin1String(name));
     };
     resolve(getVersion, "getVersion");
     resolve(setPath, "setPath");

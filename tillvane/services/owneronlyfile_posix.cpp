@@ -15,7 +15,8 @@
 bool prepareOwnerOnlyFile(const QString& path, QString* reason)
 {
     constexpr mode_t ownerOnly = S_IRUSR | S_IWUSR;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, ownerOnly);
+    const int fd
+        = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, ownerOnly);
     if (fd < 0) {
         *reason = QString::fromLocal8Bit(std::strerror(errno));
         return false;

@@ -124,8 +124,9 @@ bool TransactionJournal::ensureOpen()
     m_failureReported = false;
     const int interrupted = sqlite3_changes(m_db);
     if (interrupted > 0)
-        qCDebug(programLog).noquote() << QStringLiteral("transaction journal: %1 transaction(s) interrupted by the end of the program")
-                                  .arg(interrupted);
+        qCDebug(programLog).noquote()
+            << QStringLiteral("transaction journal: %1 transaction(s) interrupted by the end of the program")
+                   .arg(interrupted);
     purge();
     return true;
 }
@@ -142,7 +143,8 @@ bool TransactionJournal::prepareSchema()
     if (sqlite3_exec(m_db, kSchema, nullptr, nullptr, nullptr) != SQLITE_OK)
         return false;
     // Left for last, so that sqlite3_changes() counts the rows it marks.
-    return SqliteStatement(m_db, "UPDATE transactions SET state = 'interrupted' WHERE state = 'running'").run();
+    return SqliteStatement(m_db, "UPDATE transactions SET state = 'interrupted' WHERE state = 'running'")
+        .run();
 }
 
 void TransactionJournal::purgeIfDue()
@@ -162,9 +164,10 @@ void TransactionJournal::purge()
     if (!purge.run())
         reportFailure(sqlite3_errmsg(m_db));
     else if (sqlite3_changes(m_db) > 0)
-        qCDebug(programLog).noquote() << QStringLiteral("transaction journal: %1 row(s) older than %2 days deleted")
-                                  .arg(sqlite3_changes(m_db))
-                                  .arg(m_keepDays);
+        qCDebug(programLog).noquote()
+            << QStringLiteral("transaction journal: %1 row(s) older than %2 days deleted")
+                   .arg(sqlite3_changes(m_db))
+                   .arg(m_keepDays);
 }
 
 void TransactionJournal::reportFailure(const QString& reason)
@@ -188,8 +191,8 @@ TransactionJournal::Start TransactionJournal::start(
         return {};
     purgeIfDue();
     while (!key.isNull()) {
-        const std::optional<QList<TransactionRecord>> found = select(
-            "WHERE idempotency_key = ?", [&key](SqliteStatement& s) { s.bind(1, key); });
+        const std::optional<QList<TransactionRecord>> found
+            = select("WHERE idempotency_key = ?", [&key](SqliteStatement& s) { s.bind(1, key); });
         if (!found)
             return {};
         if (found->isEmpty())

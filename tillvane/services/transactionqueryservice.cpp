@@ -65,9 +65,10 @@ bool TransactionQueryService::handle(HttpRequest* request, HttpResponse* respons
 const QList<RouteEntry>& TransactionQueryService::routes()
 {
     using Self = TransactionQueryService;
-    const auto entry = [](const QString& pattern, int methods, bool (Self::*handler)(HttpRequest*, HttpResponse*)) {
-        return RouteEntry { pattern, methods, static_cast<RouteEntry::Handler>(handler) };
-    };
+    const auto entry
+        = [](const QString& pattern, int methods, bool (Self::*handler)(HttpRequest*, HttpResponse*)) {
+              return RouteEntry { pattern, methods, static_cast<RouteEntry::Handler>(handler) };
+          };
     static const QList<RouteEntry> table {
         entry(kPrefix + QStringLiteral("/?"), HTTP_GET, &Self::list),
         entry(kPrefix + QStringLiteral("/.+"), HTTP_GET, &Self::byKey),

@@ -10,10 +10,11 @@
 void setAutoStart(bool on)
 {
     QSettings run(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Run"),
-                  QSettings::NativeFormat);
+        QSettings::NativeFormat);
     const QString name = QCoreApplication::applicationName();
     if (on)
-        run.setValue(name, QCoreApplication::applicationFilePath().replace(QLatin1Char('/'), QLatin1Char('\\')));
+        run.setValue(
+            name, QCoreApplication::applicationFilePath().replace(QLatin1Char('/'), QLatin1Char('\\')));
     else
         run.remove(name);
 }

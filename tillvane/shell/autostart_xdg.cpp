@@ -13,7 +13,8 @@
 #include <QStandardPaths>
 #include <QtDebug>
 
-namespace {
+namespace
+{
 
 QString autoStartEntryPath()
 {
@@ -32,7 +33,7 @@ QByteArray autoStartEntry()
                           "Terminal=false\n"
                           "X-GNOME-Autostart-enabled=true\n")
         .arg(QCoreApplication::applicationName(), desktopExecValue(QCoreApplication::applicationFilePath()),
-             desktopStringValue(QCoreApplication::applicationDirPath()))
+            desktopStringValue(QCoreApplication::applicationDirPath()))
         .toUtf8();
 }
 

@@ -21,17 +21,16 @@ CommandLine CommandLine::parse(const QStringList& arguments)
 
 QString CommandLine::usage()
 {
-    return QStringLiteral(
-        "usage: tillvane [--headless | --help | --version]\n"
-        "Serves payment requests on 127.0.0.1 and passes them to the payment terminal.\n"
-        "\n"
-        "  (no option)   open the settings window, or sit in the tray when the settings\n"
-        "                have been saved before\n"
-        "  --headless    serve with the saved settings, without a window or a tray icon\n"
-        "                and without a display; ends on SIGTERM or SIGINT; exit status 2\n"
-        "                when there are no saved settings\n"
-        "  -h, --help    print this text\n"
-        "  -v, --version print the version\n");
+    return QStringLiteral("usage: tillvane [--headless | --help | --version]\n"
+                          "Serves payment requests on 127.0.0.1 and passes them to the payment terminal.\n"
+                          "\n"
+                          "  (no option)   open the settings window, or sit in the tray when the settings\n"
+                          "                have been saved before\n"
+                          "  --headless    serve with the saved settings, without a window or a tray icon\n"
+                          "                and without a display; ends on SIGTERM or SIGINT; exit status 2\n"
+                          "                when there are no saved settings\n"
+                          "  -h, --help    print this text\n"
+                          "  -v, --version print the version\n");
 }
 
 QString CommandLine::versionText()

@@ -2,9 +2,10 @@
 
 #include <QRegularExpression>
 
-namespace {
+namespace
+{
 // The device families the library tries, in its order, for COM<N>.
-const char* const kLibraryFamilyOrder[] = {"ttyUSB", "ttyACM", "ttyS"};
+const char* const kLibraryFamilyOrder[] = { "ttyUSB", "ttyACM", "ttyS" };
 } // namespace
 
 QString comPortItem(const QString& portName)

@@ -10,14 +10,16 @@
 #include <QDateTime>
 #include <QtDebug>
 
-namespace {
+namespace
+{
 
 // The window must not wait for a transaction that may take minutes.
 QString terminalBusyAnswer()
 {
     qCDebug(programLog) << "连接测试：终端正忙";
     return QString::fromUtf8(
-        AnswerObject(QStringLiteral("02"), QStringLiteral("终端正在处理另一笔交易，请稍后再试")).toCompactText());
+        AnswerObject(QStringLiteral("02"), QStringLiteral("终端正在处理另一笔交易，请稍后再试"))
+            .toCompactText());
 }
 
 } // namespace

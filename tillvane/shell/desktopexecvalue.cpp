@@ -1,6 +1,7 @@
 #include "desktopexecvalue.h"
 
-namespace {
+namespace
+{
 
 bool needsQuoting(const QString& path)
 {

@@ -8,7 +8,7 @@ QList<SerialPortEntry> DialogEnvironment::availableSerialPorts()
     QList<SerialPortEntry> entries;
     const auto ports = QSerialPortInfo::availablePorts();
     for (const QSerialPortInfo& port : ports)
-        entries.append({port.portName(), port.description(), port.systemLocation()});
+        entries.append({ port.portName(), port.description(), port.systemLocation() });
     return entries;
 }
 

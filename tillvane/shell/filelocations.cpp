@@ -10,12 +10,14 @@ namespace
 const QString kFolderName = QStringLiteral("tillvane");
 
 // An XDG variable counts only when it holds an absolute path.
-QString baseDirectory(const QProcessEnvironment& environment, const QString& variable, const QString& fallback)
+QString baseDirectory(
+    const QProcessEnvironment& environment, const QString& variable, const QString& fallback)
 {
     const QString value = environment.value(variable);
     if (QDir::isAbsolutePath(value))
         return QDir::cleanPath(value);
-    return QDir::cleanPath(environment.value(QStringLiteral("HOME"), QDir::homePath()) + QLatin1Char('/') + fallback);
+    return QDir::cleanPath(
+        environment.value(QStringLiteral("HOME"), QDir::homePath()) + QLatin1Char('/') + fallback);
 }
 
 bool createOwnerOnly(const QString& dir)
@@ -44,7 +46,8 @@ FileLocations FileLocations::besideProgram(const QString& programDir)
 
 FileLocations FileLocations::userFolders(const QString& programDir, const QProcessEnvironment& environment)
 {
-    const QString config = baseDirectory(environment, QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral(".config"));
+    const QString config
+        = baseDirectory(environment, QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral(".config"));
     const QString state
         = baseDirectory(environment, QStringLiteral("XDG_STATE_HOME"), QStringLiteral(".local/state"));
     return FileLocations(programDir, config + QLatin1Char('/') + kFolderName,
@@ -61,7 +64,8 @@ const FileLocations& FileLocations::current()
 {
     static const FileLocations locations = [] {
         const QString programDir = QCoreApplication::applicationDirPath();
-        return choose(programDir, isWritableProgramFolder(programDir), QProcessEnvironment::systemEnvironment());
+        return choose(
+            programDir, isWritableProgramFolder(programDir), QProcessEnvironment::systemEnvironment());
     }();
     return locations;
 }

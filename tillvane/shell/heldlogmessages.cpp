@@ -8,7 +8,8 @@
 
 #include <cstdio>
 
-namespace {
+namespace
+{
 
 struct HeldMessage {
     QtMsgType type;
@@ -38,7 +39,8 @@ void holdingHandler(QtMsgType type, const QMessageLogContext& context, const QSt
     if (type == QtFatalMsg)
         std::fprintf(stderr, "%s\n", text.toLocal8Bit().constData());
     const QMutexLocker lock(&heldMutex);
-    held.append({type, copyOf(context.file), context.line, copyOf(context.function), copyOf(context.category), text});
+    held.append({ type, copyOf(context.file), context.line, copyOf(context.function),
+        copyOf(context.category), text });
 }
 
 void passHeldTo(QtMessageHandler handler)
@@ -49,8 +51,8 @@ void passHeldTo(QtMessageHandler handler)
         messages.swap(held);
     }
     for (const HeldMessage& message : qAsConst(messages)) {
-        const QMessageLogContext context(orNull(message.file), message.line, orNull(message.function),
-                                         orNull(message.category));
+        const QMessageLogContext context(
+            orNull(message.file), message.line, orNull(message.function), orNull(message.category));
         handler(message.type, context, message.text);
     }
 }

@@ -15,8 +15,8 @@ QDateTime currentLocalTime()
     tm local {};
     localtime_r(&now.tv_sec, &local);
     return QDateTime(QDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday),
-                     QTime(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1000000)),
-                     Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff));
+        QTime(local.tm_hour, local.tm_min, local.tm_sec, static_cast<int>(now.tv_nsec / 1000000)),
+        Qt::OffsetFromUTC, static_cast<int>(local.tm_gmtoff));
 }
 
 #endif

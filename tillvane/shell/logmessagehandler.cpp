@@ -1,13 +1,14 @@
 #include "logmessagehandler.h"
 
+#include "filelocations.h"
 #include "logclock.h"
 #include "logwriter.h"
-#include "filelocations.h"
 #include "savelogsetting.h"
 
 #include <QCoreApplication>
 
-namespace {
+namespace
+{
 
 // Until the application object exists the program's folder is unknown, and
 // the lines go to stderr.
@@ -20,8 +21,8 @@ QString programLogDirectory()
 
 LogWriter& processLogWriter()
 {
-    static LogWriter writer([] { return SaveLogSetting::instance().saveLog(); },
-                            programLogDirectory, currentLocalTime);
+    static LogWriter writer(
+        [] { return SaveLogSetting::instance().saveLog(); }, programLogDirectory, currentLocalTime);
     return writer;
 }
 

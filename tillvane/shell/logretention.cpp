@@ -32,7 +32,8 @@ int LogRetention::daysSetting(const QString& serverIniPath)
 {
     if (serverIniPath.isEmpty() || !QFile::exists(serverIniPath))
         return kDefaultDays;
-    const int days = QSettings(serverIniPath, QSettings::IniFormat).value("SYS/LogDays", kDefaultDays).toInt();
+    const int days
+        = QSettings(serverIniPath, QSettings::IniFormat).value("SYS/LogDays", kDefaultDays).toInt();
     return days < 0 ? 0 : days;
 }
 
@@ -63,7 +64,8 @@ int LogRetention::removeExpired(const QString& directory, int days, const QDate&
             qWarning().noquote() << "log retention: cannot remove" << dir.filePath(name);
     }
     if (removed > 0)
-        qCDebug(programLog).noquote() << QStringLiteral("log retention: removed %1 files older than %2 days").arg(removed).arg(days);
+        qCDebug(programLog).noquote()
+            << QStringLiteral("log retention: removed %1 files older than %2 days").arg(removed).arg(days);
     return removed;
 }
 

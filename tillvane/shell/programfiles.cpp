@@ -31,7 +31,8 @@ void prepareProgramFiles(QObject* parent)
             locations.settingsDirectory().toLocal8Bit().constData(),
             locations.logDirectory().toLocal8Bit().constData());
     }
-    qCDebug(programLog).noquote() << QStringLiteral("settings folder: %1 (%2)").arg(locations.settingsDirectory(), whereText(locations));
+    qCDebug(programLog).noquote() << QStringLiteral("settings folder: %1 (%2)")
+                                         .arg(locations.settingsDirectory(), whereText(locations));
     qCDebug(programLog).noquote() << QStringLiteral("log folder: %1").arg(locations.logDirectory());
 
     const int days = LogRetention::daysSetting(resolveConfigPath(QStringLiteral("./server.ini")));

@@ -12,10 +12,11 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
-namespace {
+namespace
+{
 
 // The handler only writes one byte; the event loop reads it and quits.
-int signalSockets[2] = {-1, -1};
+int signalSockets[2] = { -1, -1 };
 
 void onTerminationSignal(int)
 {
@@ -40,7 +41,8 @@ void quitOnTerminationSignals()
         qWarning() << "termination signals keep their default action: no socket pair";
         return;
     }
-    auto* notifier = new QSocketNotifier(signalSockets[0], QSocketNotifier::Read, QCoreApplication::instance());
+    auto* notifier
+        = new QSocketNotifier(signalSockets[0], QSocketNotifier::Read, QCoreApplication::instance());
     QObject::connect(notifier, &QSocketNotifier::activated, notifier, &onSignalSocketReadable);
 
     struct sigaction action = {};

@@ -9,7 +9,8 @@
 #include <QFile>
 #include <QSettings>
 
-namespace {
+namespace
+{
 const char kSaveLogKey[] = "SYS/savelog";
 
 bool fileExists(const QString& path)

@@ -23,6 +23,6 @@ public:
 
 private:
     // Read by the log handler on every thread.
-    std::atomic<bool> m_saveLog{true};
+    std::atomic<bool> m_saveLog { true };
     const QString m_filePath;
 };

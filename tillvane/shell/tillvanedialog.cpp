@@ -27,7 +27,8 @@
 #include <QToolButton>
 #include <QtDebug>
 
-namespace {
+namespace
+{
 
 const char* const activedProperty = "isActived";
 const char* const listeningProperty = "isListening";
@@ -146,7 +147,8 @@ void TillvaneDialog::initTray()
     connect(trayIcon, &QSystemTrayIcon::activated, this, &TillvaneDialog::on_activatedSysTrayIcon);
 
     trayIcon->show();
-    trayIcon->showMessage(QStringLiteral("提示"), QStringLiteral("程序已启动！"), QSystemTrayIcon::Information, 10000);
+    trayIcon->showMessage(
+        QStringLiteral("提示"), QStringLiteral("程序已启动！"), QSystemTrayIcon::Information, 10000);
 }
 
 void TillvaneDialog::initTransactionsButton()
@@ -199,8 +201,8 @@ void TillvaneDialog::initUi()
     if (comPortIndex >= 0)
         ui->cb_comPort->setCurrentIndex(comPortIndex);
     else
-        ui->cb_comPort->setEditText(config.m_comDevice.isEmpty() ? QString::number(config.m_comPort)
-                                                                 : config.m_comDevice);
+        ui->cb_comPort->setEditText(
+            config.m_comDevice.isEmpty() ? QString::number(config.m_comPort) : config.m_comDevice);
     ui->cb_baudRate->setCurrentText(QString::number(config.m_comBaud));
 
     ui->et_posIp->setText(config.m_hostIP);
@@ -370,8 +372,8 @@ void TillvaneDialog::on_ra_com_clicked()
 
 void TillvaneDialog::closeEvent(QCloseEvent* event)
 {
-    const auto answer = QMessageBox::question(this, QStringLiteral("退出程序"), QStringLiteral("是否结束操作退出?"),
-                                              QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
+    const auto answer = QMessageBox::question(this, QStringLiteral("退出程序"),
+        QStringLiteral("是否结束操作退出?"), QMessageBox::Yes | QMessageBox::No, QMessageBox::NoButton);
     if (answer == QMessageBox::Yes)
         event->accept();
     else
@@ -382,8 +384,8 @@ void TillvaneDialog::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::WindowStateChange && isMinimized() && systemTrayAvailable()) {
         hide();
-        trayIcon->showMessage(QStringLiteral("提示"), QStringLiteral("程序最小化到托盘"), QSystemTrayIcon::Information,
-                              10000);
+        trayIcon->showMessage(
+            QStringLiteral("提示"), QStringLiteral("程序最小化到托盘"), QSystemTrayIcon::Information, 10000);
         return;
     }
     QDialog::changeEvent(event);

@@ -10,7 +10,8 @@
 
 class QRadioButton;
 
-namespace Ui {
+namespace Ui
+{
 class TillvaneDialog;
 }
 
@@ -22,7 +23,8 @@ class TransactionListDialog;
 // server, the service and communication settings, the connection manager and
 // the tray icon. Both settings files are written again when it is destroyed
 // (only the values the window changed).
-class TillvaneDialog : public QDialog {
+class TillvaneDialog : public QDialog
+{
     Q_OBJECT
 
 public:

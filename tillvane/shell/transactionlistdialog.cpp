@@ -47,8 +47,8 @@ void TransactionListDialog::initTable()
 {
     m_table = new QTableWidget(0, ColumnCount, this);
     m_table->setObjectName(QStringLiteral("tw_transactions"));
-    m_table->setHorizontalHeaderLabels({ QStringLiteral("时间"), QStringLiteral("路径"), QStringLiteral("订单号"),
-        QStringLiteral("状态"), QStringLiteral("结果码"), QStringLiteral("消息") });
+    m_table->setHorizontalHeaderLabels({ QStringLiteral("时间"), QStringLiteral("路径"),
+        QStringLiteral("订单号"), QStringLiteral("状态"), QStringLiteral("结果码"), QStringLiteral("消息") });
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_table->verticalHeader()->hide();

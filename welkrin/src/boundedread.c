@@ -3,9 +3,9 @@
 #include <errno.h>
 #include <stdio.h>
 
-BoundedReadResult readFileBounded(const char *path, char *buffer, size_t capacity, size_t *size)
+BoundedReadResult readFileBounded(const char* path, char* buffer, size_t capacity, size_t* size)
 {
-    FILE *file = fopen(path, "rb");
+    FILE* file = fopen(path, "rb");
     if (!file)
         return errno == ENOENT ? BOUNDED_READ_MISSING : BOUNDED_READ_UNOPENABLE;
     *size = fread(buffer, 1, capacity, file);

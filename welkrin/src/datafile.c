@@ -16,9 +16,9 @@
 
 _Static_assert(WELKRIN_DATA_TEXT_MAX <= 9999, "the length field has four digits");
 
-int dataFileSave(const char *path, const char *text, size_t length)
+int dataFileSave(const char* path, const char* text, size_t length)
 {
-    uint8_t blocks[BLOCKS_CAPACITY] = {0};
+    uint8_t blocks[BLOCKS_CAPACITY] = { 0 };
     memcpy(blocks, text, length);
     const size_t blocksLength = desPaddedLength(length);
     if (!fixedKeyCipher(DES_ENCIPHER, blocks, blocksLength))
@@ -28,11 +28,11 @@ int dataFileSave(const char *path, const char *text, size_t length)
     snprintf(content, LENGTH_DIGITS + 1, LENGTH_FORMAT, (int)length);
     hexEncodeUpper(blocks, blocksLength, content + LENGTH_DIGITS);
     return replaceFileContent(path, content, LENGTH_DIGITS + 2 * blocksLength) ? WELKRIN_OK
-                                                                                 : WELKRIN_FILE_NOT_OPENED;
+                                                                               : WELKRIN_FILE_NOT_OPENED;
 }
 
 /* The value of the four-digit length field, or -1 when it is not four digits. */
-static int storedLength(const char *field)
+static int storedLength(const char* field)
 {
     int value = 0;
     for (int i = 0; i < LENGTH_DIGITS; ++i) {
@@ -43,7 +43,7 @@ static int storedLength(const char *field)
     return value;
 }
 
-int dataFileLoad(const char *path, char *out)
+int dataFileLoad(const char* path, char* out)
 {
     char content[DATA_FILE_CAPACITY];
     size_t size = 0;

@@ -11,12 +11,12 @@ extern "C" {
 
 /* text holds length bytes, at most WELKRIN_DATA_TEXT_MAX. Returns
  * WELKRIN_OK or WELKRIN_FILE_NOT_OPENED (path unchanged). */
-int dataFileSave(const char *path, const char *text, size_t length);
+int dataFileSave(const char* path, const char* text, size_t length);
 
 /* Returns the stored length n after writing n bytes into out, or
  * WELKRIN_FILE_NOT_OPENED (out untouched) when the file cannot be read or is
  * not exactly one data file. */
-int dataFileLoad(const char *path, char *out);
+int dataFileLoad(const char* path, char* out);
 
 #ifdef __cplusplus
 }

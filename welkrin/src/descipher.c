@@ -7,7 +7,7 @@
 _Static_assert(sizeof(WELKRIN_FIXED_KEY_TEXT) - 1 == DES_KEY_BYTES, "the fixed key is one DES key");
 _Static_assert(DES_BLOCK_BYTES == DES_BLOCK_SIZE && DES_KEY_BYTES == DES_KEY_SIZE, "DES sizes");
 
-bool desEcb(const uint8_t key[DES_KEY_BYTES], DesDirection direction, uint8_t *data, size_t length)
+bool desEcb(const uint8_t key[DES_KEY_BYTES], DesDirection direction, uint8_t* data, size_t length)
 {
     struct des_ctx context;
     if (!des_set_key(&context, key))
@@ -20,7 +20,7 @@ bool desEcb(const uint8_t key[DES_KEY_BYTES], DesDirection direction, uint8_t *d
     return true;
 }
 
-bool fixedKeyCipher(DesDirection direction, uint8_t *data, size_t length)
+bool fixedKeyCipher(DesDirection direction, uint8_t* data, size_t length)
 {
-    return desEcb((const uint8_t *)WELKRIN_FIXED_KEY_TEXT, direction, data, length);
+    return desEcb((const uint8_t*)WELKRIN_FIXED_KEY_TEXT, direction, data, length);
 }

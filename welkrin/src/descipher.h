@@ -23,10 +23,10 @@ typedef enum { DES_ENCIPHER, DES_DECIPHER } DesDirection;
 
 /* length must be a multiple of DES_BLOCK_BYTES. Parity bits of the key are
  * ignored; a weak or semi-weak key is refused (false, data untouched). */
-bool desEcb(const uint8_t key[DES_KEY_BYTES], DesDirection direction, uint8_t *data, size_t length);
+bool desEcb(const uint8_t key[DES_KEY_BYTES], DesDirection direction, uint8_t* data, size_t length);
 
 /* desEcb under the library's fixed file key. */
-bool fixedKeyCipher(DesDirection direction, uint8_t *data, size_t length);
+bool fixedKeyCipher(DesDirection direction, uint8_t* data, size_t length);
 
 #ifdef __cplusplus
 }

@@ -20,7 +20,7 @@ extern "C" {
  * When only the file is writable it is rewritten in place, its space reserved first
  * so that a full disk leaves it unchanged. False on any failure; path is then
  * unchanged (in place, only an input/output error during the write can change it). */
-bool replaceFileContent(const char *path, const char *data, size_t size);
+bool replaceFileContent(const char* path, const char* data, size_t size);
 
 #ifdef __cplusplus
 }

@@ -23,7 +23,7 @@ typedef struct {
 
 typedef enum { REPLACE_DONE, REPLACE_FAILED, REPLACE_NOT_POSSIBLE_HERE } ReplaceOutcome;
 
-static bool writeAll(int fd, const char *data, size_t size, bool positioned)
+static bool writeAll(int fd, const char* data, size_t size, bool positioned)
 {
     size_t done = 0;
     while (done < size) {
@@ -48,11 +48,11 @@ static bool syncFile(int fd)
 }
 
 /* Makes a rename durable. File systems that cannot sync a folder need not. */
-static bool syncFolderOf(const char *path)
+static bool syncFolderOf(const char* path)
 {
     char folder[PATH_MAX];
     snprintf(folder, sizeof folder, "%s", path);
-    char *slash = strrchr(folder, '/');
+    char* slash = strrchr(folder, '/');
     if (!slash)
         snprintf(folder, sizeof folder, ".");
     else
@@ -67,7 +67,7 @@ static bool syncFolderOf(const char *path)
 
 /* Follows symbolic links, so that a link is kept and the file it names is replaced.
  * False when path does not fit. */
-static bool resolve(const char *path, Target *target)
+static bool resolve(const char* path, Target* target)
 {
     char resolved[PATH_MAX];
     target->exists = realpath(path, resolved) && stat(resolved, &target->info) == 0;
@@ -77,21 +77,21 @@ static bool resolve(const char *path, Target *target)
 
 /* The owner of the copy must be the old file's: only possible when it is already ours
  * or when we may hand files to others. */
-static bool takeOverOwner(int fd, const Target *target)
+static bool takeOverOwner(int fd, const Target* target)
 {
     if (target->info.st_uid == geteuid() && target->info.st_gid == getegid())
         return true;
     return fchown(fd, target->info.st_uid, target->info.st_gid) == 0;
 }
 
-static ReplaceOutcome discardTemp(int fd, const char *tempPath, ReplaceOutcome outcome)
+static ReplaceOutcome discardTemp(int fd, const char* tempPath, ReplaceOutcome outcome)
 {
     close(fd);
     unlink(tempPath);
     return outcome;
 }
 
-static ReplaceOutcome replaceAtomically(const Target *target, const char *data, size_t size)
+static ReplaceOutcome replaceAtomically(const Target* target, const char* data, size_t size)
 {
     char tempPath[TEMP_PATH_CAPACITY];
     snprintf(tempPath, sizeof tempPath, "%s" TEMP_SUFFIX, target->path);
@@ -121,7 +121,7 @@ static bool reserveSpace(int fd, size_t size)
     return result == 0 || result == EOPNOTSUPP || result == EINVAL;
 }
 
-static bool rewriteInPlace(const Target *target, const char *data, size_t size)
+static bool rewriteInPlace(const Target* target, const char* data, size_t size)
 {
     int fd;
     do
@@ -131,12 +131,12 @@ static bool rewriteInPlace(const Target *target, const char *data, size_t size)
         return false;
     struct stat opened;
     const bool written = fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && reserveSpace(fd, size)
-                         && writeAll(fd, data, size, true) && ftruncate(fd, (off_t)size) == 0 && syncFile(fd);
+        && writeAll(fd, data, size, true) && ftruncate(fd, (off_t)size) == 0 && syncFile(fd);
     const bool closed = close(fd) == 0;
     return written && closed;
 }
 
-bool replaceFileContent(const char *path, const char *data, size_t size)
+bool replaceFileContent(const char* path, const char* data, size_t size)
 {
     Target target;
     if (!resolve(path, &target))

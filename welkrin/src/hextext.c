@@ -13,7 +13,7 @@ static int digitValue(char c)
     return -1;
 }
 
-void hexEncodeUpper(const uint8_t *bytes, size_t count, char *out)
+void hexEncodeUpper(const uint8_t* bytes, size_t count, char* out)
 {
     for (size_t i = 0; i < count; ++i) {
         out[2 * i] = upperDigits[bytes[i] >> 4];
@@ -21,7 +21,7 @@ void hexEncodeUpper(const uint8_t *bytes, size_t count, char *out)
     }
 }
 
-bool hexDecode(const char *text, size_t length, uint8_t *out)
+bool hexDecode(const char* text, size_t length, uint8_t* out)
 {
     if (length % 2 != 0)
         return false;

@@ -12,7 +12,7 @@
 
 _Static_assert(WELKRIN_KEY_FILE_TEXT_MAX % DES_BLOCK_BYTES == 0, "the largest text fills whole blocks");
 
-static KeyFileLoadResult decipherObject(const char *hex, size_t hexLength, cJSON **object)
+static KeyFileLoadResult decipherObject(const char* hex, size_t hexLength, cJSON** object)
 {
     uint8_t plain[WELKRIN_KEY_FILE_TEXT_MAX + 1];
     const size_t plainLength = hexLength / 2;
@@ -21,7 +21,7 @@ static KeyFileLoadResult decipherObject(const char *hex, size_t hexLength, cJSON
         return KEY_FILE_NOT_JSON;
     /* The text ends at the first zero byte of the padding, or at the end. */
     plain[plainLength] = '\0';
-    cJSON *parsed = cJSON_ParseWithOpts((const char *)plain, NULL, 1);
+    cJSON* parsed = cJSON_ParseWithOpts((const char*)plain, NULL, 1);
     if (!cJSON_IsObject(parsed)) {
         cJSON_Delete(parsed);
         return KEY_FILE_NOT_JSON;
@@ -30,7 +30,7 @@ static KeyFileLoadResult decipherObject(const char *hex, size_t hexLength, cJSON
     return KEY_FILE_LOADED;
 }
 
-KeyFileLoadResult keyFileLoad(const char *path, cJSON **object)
+KeyFileLoadResult keyFileLoad(const char* path, cJSON** object)
 {
     char hex[KEY_FILE_HEX_CAPACITY];
     size_t hexLength = 0;
@@ -49,9 +49,9 @@ KeyFileLoadResult keyFileLoad(const char *path, cJSON **object)
     return decipherObject(hex, hexLength, object);
 }
 
-KeyFileSaveResult keyFileSave(const char *path, const cJSON *object)
+KeyFileSaveResult keyFileSave(const char* path, const cJSON* object)
 {
-    char *text = cJSON_Print(object);
+    char* text = cJSON_Print(object);
     if (!text)
         return KEY_FILE_NOT_WRITTEN;
     const size_t textLength = strlen(text);
@@ -59,7 +59,7 @@ KeyFileSaveResult keyFileSave(const char *path, const cJSON *object)
         cJSON_free(text);
         return KEY_FILE_TOO_LARGE;
     }
-    uint8_t plain[WELKRIN_KEY_FILE_TEXT_MAX] = {0};
+    uint8_t plain[WELKRIN_KEY_FILE_TEXT_MAX] = { 0 };
     memcpy(plain, text, textLength);
     cJSON_free(text);
 

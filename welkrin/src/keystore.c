@@ -6,16 +6,16 @@
 #include <stdio.h>
 #include <string.h>
 
-bool keyMemberName(const char *index, char out[KEY_MEMBER_NAME_SIZE])
+bool keyMemberName(const char* index, char out[KEY_MEMBER_NAME_SIZE])
 {
     const int length = snprintf(out, KEY_MEMBER_NAME_SIZE, "%s%s", KEY_MEMBER_PREFIX, index);
     return length >= 0 && length < KEY_MEMBER_NAME_SIZE;
 }
 
-int keyStoreRead(const char *name, char *out, size_t outSize)
+int keyStoreRead(const char* name, char* out, size_t outSize)
 {
-    const char *path = securityKeyFilePath();
-    cJSON *object = NULL;
+    const char* path = securityKeyFilePath();
+    cJSON* object = NULL;
     switch (keyFileLoad(path, &object)) {
     case KEY_FILE_MISSING:
     case KEY_FILE_UNOPENABLE:
@@ -27,7 +27,7 @@ int keyStoreRead(const char *name, char *out, size_t outSize)
     case KEY_FILE_LOADED:
         break;
     }
-    const char *value = cJSON_GetStringValue(cJSON_GetObjectItem(object, name));
+    const char* value = cJSON_GetStringValue(cJSON_GetObjectItem(object, name));
     int result = WELKRIN_MEMBER_NOT_FOUND;
     if (value && strlen(value) < outSize) {
         memcpy(out, value, strlen(value) + 1);
@@ -50,10 +50,10 @@ static int saveResultCode(KeyFileSaveResult saved)
     return WELKRIN_FILE_NOT_OPENED;
 }
 
-int keyStoreWrite(const char *name, const char *value)
+int keyStoreWrite(const char* name, const char* value)
 {
-    const char *path = securityKeyFilePath();
-    cJSON *object = NULL;
+    const char* path = securityKeyFilePath();
+    cJSON* object = NULL;
     switch (keyFileLoad(path, &object)) {
     case KEY_FILE_MISSING:
         object = cJSON_CreateObject();

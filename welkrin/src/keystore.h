@@ -18,14 +18,14 @@ extern "C" {
 #define KEY_MEMBER_NAME_SIZE (WELKRIN_KEY_FILE_TEXT_MAX + 1)
 
 /* "idx" followed by index; false when it does not fit. */
-bool keyMemberName(const char *index, char out[KEY_MEMBER_NAME_SIZE]);
+bool keyMemberName(const char* index, char out[KEY_MEMBER_NAME_SIZE]);
 
 /* Copies the member's string value into out (outSize bytes with the NUL).
  * A value that does not fit counts as missing (WELKRIN_MEMBER_NOT_FOUND). */
-int keyStoreRead(const char *name, char *out, size_t outSize);
+int keyStoreRead(const char* name, char* out, size_t outSize);
 
 /* Sets the member to value, replacing every member of that name. */
-int keyStoreWrite(const char *name, const char *value);
+int keyStoreWrite(const char* name, const char* value);
 
 #ifdef __cplusplus
 }

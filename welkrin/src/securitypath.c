@@ -4,14 +4,14 @@
 #include <string.h>
 
 #if defined(_WIN32)
-#  define PATH_SEPARATOR "\\"
+#define PATH_SEPARATOR "\\"
 #else
-#  define PATH_SEPARATOR "/"
+#define PATH_SEPARATOR "/"
 #endif
 
 static char keyFilePath[KEY_FILE_PATH_SIZE] = KEY_FILE_NAME;
 
-bool securityPathSet(const char *dir)
+bool securityPathSet(const char* dir)
 {
     char path[KEY_FILE_PATH_SIZE];
     const int length = snprintf(path, sizeof path, "%s" PATH_SEPARATOR "%s", dir, KEY_FILE_NAME);
@@ -21,7 +21,7 @@ bool securityPathSet(const char *dir)
     return true;
 }
 
-const char *securityKeyFilePath(void)
+const char* securityKeyFilePath(void)
 {
     return keyFilePath;
 }

@@ -15,11 +15,11 @@ extern "C" {
 
 /* False, keeping the old directory, when the key file's path under dir would
  * exceed WELKRIN_PATH_MAX. */
-bool securityPathSet(const char *dir);
+bool securityPathSet(const char* dir);
 
 /* The directory, a separator and KEY_FILE_NAME; the bare name (in the
  * current directory) while no directory was set. */
-const char *securityKeyFilePath(void);
+const char* securityKeyFilePath(void);
 
 #ifdef __cplusplus
 }

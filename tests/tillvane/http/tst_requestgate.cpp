@@ -4,9 +4,9 @@
 #include "logcapture.h"
 #include "loopbackclient.h"
 #include "misserviceforkovrav2.h"
+#include "programfolder.h"
 #include "requestpolicy.h"
 #include "responseparts.h"
-#include "programfolder.h"
 #include "v2testserver.h"
 #include "zelkamisrecorderhandle.h"
 
@@ -41,8 +41,8 @@ protected:
     QByteArray port() const { return QByteArray::number(server->serverPort()); }
 
     // A POST of a sign-on with these header lines after the request line.
-    static QByteArray request(const QByteArray& path, const QByteArray& headerLines,
-        const QByteArray& version = "HTTP/1.1")
+    static QByteArray request(
+        const QByteArray& path, const QByteArray& headerLines, const QByteArray& version = "HTTP/1.1")
     {
         const QByteArray body = R"({"CMD":"LOGON"})";
         return "POST " + path + ' ' + version + "\r\n" + headerLines
@@ -126,19 +126,23 @@ TEST_F(RequestGateTest, ARefusalIsLoggedWithItsHostOncePerConnection)
     }
     QStringList refusals = log.lines().filter(QStringLiteral("request refused"));
     ASSERT_EQ(refusals.size(), 1);
-    EXPECT_TRUE(refusals.first().contains(QStringLiteral("first.evil.example"))) << refusals.first().toStdString();
+    EXPECT_TRUE(refusals.first().contains(QStringLiteral("first.evil.example")))
+        << refusals.first().toStdString();
 
     server->setRequestPolicy(RequestPolicy({}, { QString::fromLatin1(shopOrigin) }));
-    expectRefused(exchange(request("/kovra/v2/sign/", "Host: 127.0.0.1\r\nOrigin: https://evil.example\r\n")));
+    expectRefused(
+        exchange(request("/kovra/v2/sign/", "Host: 127.0.0.1\r\nOrigin: https://evil.example\r\n")));
     refusals = log.lines().filter(QStringLiteral("request refused"));
     ASSERT_EQ(refusals.size(), 2);
-    EXPECT_TRUE(refusals.last().contains(QStringLiteral("https://evil.example"))) << refusals.last().toStdString();
+    EXPECT_TRUE(refusals.last().contains(QStringLiteral("https://evil.example")))
+        << refusals.last().toStdString();
     EXPECT_EQ(transactions(), 0);
 }
 
 TEST_F(RequestGateTest, ANewPolicyAppliesToTheNextRequestOfAnOpenConnection)
 {
-    const QByteArray headers = "Host: 127.0.0.1\r\nOrigin: https://evil.example\r\nConnection: keep-alive\r\n";
+    const QByteArray headers
+        = "Host: 127.0.0.1\r\nOrigin: https://evil.example\r\nConnection: keep-alive\r\n";
     LoopbackClient client(server->serverPort());
     client.send(request("/kovra/v2/sign/", headers));
     EXPECT_EQ(ResponseParts::parse(client.readResponse()).statusLine, "HTTP/1.1 200 OK");

@@ -22,7 +22,8 @@ HttpRequest requestWith(const QList<QPair<QString, QString>>& headers)
     return request;
 }
 
-RequestPolicy::Refusal::Kind refusalOf(const RequestPolicy& policy, const QList<QPair<QString, QString>>& headers)
+RequestPolicy::Refusal::Kind refusalOf(
+    const RequestPolicy& policy, const QList<QPair<QString, QString>>& headers)
 {
     HttpRequest request = requestWith(headers);
     return policy.check(&request, listeningPort).kind;
@@ -151,7 +152,8 @@ TEST(RequestPolicyAnswers, ARefusalIsForbiddenJsonWithoutCrossOriginHeaders)
         EXPECT_EQ(body.size(), 2);
         EXPECT_TRUE(response.header("Content-type").startsWith("application/json"));
         for (auto it = response.headers().cbegin(); it != response.headers().cend(); ++it)
-            EXPECT_FALSE(it.key().startsWith("Access-Control-", Qt::CaseInsensitive)) << it.key().toStdString();
+            EXPECT_FALSE(it.key().startsWith("Access-Control-", Qt::CaseInsensitive))
+                << it.key().toStdString();
     }
 }
 

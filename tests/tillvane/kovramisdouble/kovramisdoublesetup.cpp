@@ -106,9 +106,8 @@ void KovraMisDoubleSetup::clearTrace() const
     QFile::remove(m_traceFolder.filePath(QStringLiteral("trace.txt")));
 }
 
-HttpResponse sendToService(
-    MisServiceForKovra& service, const QString& path, const QByteArray& body, const QString& method,
-    const QHash<QString, QString>& headers)
+HttpResponse sendToService(MisServiceForKovra& service, const QString& path, const QByteArray& body,
+    const QString& method, const QHash<QString, QString>& headers)
 {
     HttpRequest request;
     request.setHeaders(headers);

@@ -49,7 +49,7 @@ public:
     void clearTrace() const;
 
 private:
-    ProgramFolder m_settingsFolder{ ProgramFolder::Place::BesideTestProgram };
+    ProgramFolder m_settingsFolder { ProgramFolder::Place::BesideTestProgram };
     QTemporaryDir m_traceFolder;
 };
 

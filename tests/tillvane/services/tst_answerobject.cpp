@@ -14,7 +14,7 @@ TEST(AnswerObject, CompactTextSortsKeysAndEscapesNestedJson)
     answer.insert(QStringLiteral("rspData"), R"({"a":"中"})");
     answer.setFailure(QStringLiteral("02"), QStringLiteral("接收数据失败"));
     EXPECT_EQ(answer.toCompactText(),
-              QByteArray(R"({"code":"02","msg":"接收数据失败","rspData":"{\"a\":\"中\"}"})"));
+        QByteArray(R"({"code":"02","msg":"接收数据失败","rspData":"{\"a\":\"中\"}"})"));
 }
 
 TEST(AnswerObject, InsertReadsUtf8AndIgnoresEmptyKey)

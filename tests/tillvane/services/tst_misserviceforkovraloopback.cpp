@@ -102,8 +102,8 @@ TEST_F(KovraOverLoopback, AllowedOriginsAreNamedAndOthersRefused)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         loopback.manager->setRequestPolicy(RequestPolicy({}, c.allowed));
-        const ResponseParts response
-            = exchange(payRequest(c.method, c.origin.isEmpty() ? QByteArray() : "Origin: " + c.origin + "\r\n"));
+        const ResponseParts response = exchange(
+            payRequest(c.method, c.origin.isEmpty() ? QByteArray() : "Origin: " + c.origin + "\r\n"));
         if (!c.allowOrigin) {
             EXPECT_EQ(response.statusLine, "HTTP/1.1 403 Forbidden");
             EXPECT_TRUE(response.body.contains(R"("code":"01")")) << response.body.toStdString();

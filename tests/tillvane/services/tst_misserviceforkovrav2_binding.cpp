@@ -251,7 +251,8 @@ TEST_F(V2BindingTest, CallsIntoTheLibraryNeverOverlap)
     transact(*service, QStringLiteral("{}"));
 
     ASSERT_TRUE(transactionStarted);
-    EXPECT_EQ(recorder->calls(), (QStringList { "doTransaction({})", "setCharset(utf-8)", "doTransaction({})" }));
+    EXPECT_EQ(
+        recorder->calls(), (QStringList { "doTransaction({})", "setCharset(utf-8)", "doTransaction({})" }));
     EXPECT_EQ(recorder->mostConcurrentCalls(), 1);
 }
 

@@ -2,8 +2,8 @@
 // program's HTTP server.
 #include "logcapture.h"
 #include "misserviceforkovrav2.h"
-#include "requestpolicy.h"
 #include "programfolder.h"
+#include "requestpolicy.h"
 #include "v2testserver.h"
 
 #include <gtest/gtest.h>
@@ -88,7 +88,8 @@ QList<QByteArray> headerLines(const ResponseParts& response)
 
 TEST_F(V2CrossOriginTest, WithoutAllowedOriginsEveryOriginGetsTheSameHeadersAsEver)
 {
-    const QByteArray headers = "Origin: " + webOrigin + "\r\nAccess-Control-Request-Headers: content-type\r\n";
+    const QByteArray headers
+        = "Origin: " + webOrigin + "\r\nAccess-Control-Request-Headers: content-type\r\n";
     const QList<QByteArray> common { "Access-Control-Allow-Headers: content-type",
         "Access-Control-Allow-Methods: *", "Access-Control-Expose-Headers: content-type",
         "Access-Control-Request-Headers: *" };
@@ -99,7 +100,8 @@ TEST_F(V2CrossOriginTest, WithoutAllowedOriginsEveryOriginGetsTheSameHeadersAsEv
     EXPECT_EQ(headerLines(server->exchange("OPTIONS", "/kovra/v2/dotrans/", {}, headers)), preflight);
 
     QList<QByteArray> answer = common;
-    answer << "Access-Control-Allow-Origin: *" << "Content-type: application/json;charset=utf-8";
+    answer << "Access-Control-Allow-Origin: *"
+           << "Content-type: application/json;charset=utf-8";
     std::sort(answer.begin(), answer.end());
     EXPECT_EQ(headerLines(server->exchange("POST", "/kovra/v2/dotrans/", "{}", headers)), answer);
 }

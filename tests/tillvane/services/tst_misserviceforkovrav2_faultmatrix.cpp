@@ -4,8 +4,8 @@
 // terminal that behaves.
 #include "logcapture.h"
 #include "misserviceforkovrav2.h"
-#include "simprocess.h"
 #include "programfolder.h"
+#include "simprocess.h"
 #include "v2testserver.h"
 
 #include <QJsonDocument>

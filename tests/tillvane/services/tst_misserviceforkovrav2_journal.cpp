@@ -2,9 +2,9 @@
 // the program's HTTP server, the real terminal library and terminal-sim.
 #include "logcapture.h"
 #include "misserviceforkovrav2.h"
+#include "programfolder.h"
 #include "simprocess.h"
 #include "transactionjournal.h"
-#include "programfolder.h"
 #include "v2testserver.h"
 
 #include <QDateTime>
@@ -32,7 +32,8 @@ class V2JournalTest : public ::testing::Test
 protected:
     // terminal-sim with these options, the library pointed at it, and the
     // service recording into the journal at journalPath (default: in the folder).
-    void start(const std::vector<std::string>& simOptions = {}, int timeoutSeconds = 2, QString journalPath = {})
+    void start(
+        const std::vector<std::string>& simOptions = {}, int timeoutSeconds = 2, QString journalPath = {})
     {
         ASSERT_TRUE(folder.isValid());
         sim = std::make_unique<SimProcess>(TERMINAL_SIM_EXECUTABLE, simOptions);
@@ -164,7 +165,8 @@ TEST_F(V2JournalTest, MalformedKeysAreRefusedBeforeTheTerminal)
         EXPECT_EQ(refused.body, R"({"code":"01","msg":"Idempotency-Key须为1至255个可见ASCII字符"})");
     }
     EXPECT_EQ(sim->requests(), 0);
-    EXPECT_EQ(codeOf(post("/kovra/v2/sign/", signOn, "Idempotency-Key: " + QByteArray(255, '~') + "\r\n")), "00");
+    EXPECT_EQ(
+        codeOf(post("/kovra/v2/sign/", signOn, "Idempotency-Key: " + QByteArray(255, '~') + "\r\n")), "00");
 }
 
 TEST_F(V2JournalTest, UnusableJournalStopsOnlyPaymentsWithAKey)

@@ -2,8 +2,8 @@
 // and terminal-sim on loopback.
 #include "logcapture.h"
 #include "misserviceforkovrav2.h"
-#include "simprocess.h"
 #include "programfolder.h"
+#include "simprocess.h"
 #include "v2testserver.h"
 
 #include <QJsonDocument>

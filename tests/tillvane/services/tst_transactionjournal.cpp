@@ -25,7 +25,8 @@ protected:
 
     std::unique_ptr<TransactionJournal> open()
     {
-        return std::make_unique<TransactionJournal>(folder.filePath("journal.sqlite"), 90, [this] { return now; });
+        return std::make_unique<TransactionJournal>(
+            folder.filePath("journal.sqlite"), 90, [this] { return now; });
     }
 
     QTemporaryDir folder;

@@ -20,7 +20,8 @@ using Claim = TransactionJournal::Claim;
 
 mode_t permissionsOf(const QString& path)
 {
-    struct stat info {};
+    struct stat info {
+    };
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 07777) : 0;
 }
 
@@ -74,7 +75,8 @@ TEST(TransactionJournalFiles, JournalThatCannotBeOpenedIsUnusableAndSaysSoOnce)
     EXPECT_EQ(journal.start("k", QString(), "/kovra/pay/", "{}").claim, Claim::Unusable);
     EXPECT_FALSE(journal.byKey("k").has_value());
     EXPECT_FALSE(journal.newest(10).has_value());
-    EXPECT_EQ(log.count("transaction journal " + path + " unusable: "), 1) << log.lines().join('\n').toStdString();
+    EXPECT_EQ(log.count("transaction journal " + path + " unusable: "), 1)
+        << log.lines().join('\n').toStdString();
 }
 
 TEST(TransactionJournalFiles, ReadOnlyFileOrFolderMakesTheJournalUnusable)
@@ -83,8 +85,8 @@ TEST(TransactionJournalFiles, ReadOnlyFileOrFolderMakesTheJournalUnusable)
     ASSERT_TRUE(folder.isValid());
     const QFileDevice::Permissions readable
         = QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
-    const QFileDevice::Permissions traversable = readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup
-        | QFileDevice::ExeOther;
+    const QFileDevice::Permissions traversable
+        = readable | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther;
     ASSERT_TRUE(QFile::setPermissions(folder.path(), traversable | QFileDevice::WriteOwner));
 
     // A journal file that exists but is read-only, in a writable folder...
@@ -95,8 +97,8 @@ TEST(TransactionJournalFiles, ReadOnlyFileOrFolderMakesTheJournalUnusable)
         made.start("old", QString(), "/p/", "{}");
     }
     QFile::setPermissions(readOnlyFile, readable);
-    QFile::setPermissions(folder.filePath("readonly-file"), traversable | QFileDevice::WriteOwner
-            | QFileDevice::WriteGroup | QFileDevice::WriteOther);
+    QFile::setPermissions(folder.filePath("readonly-file"),
+        traversable | QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther);
     // ...and a folder that does not let the file be made.
     ASSERT_TRUE(QDir(folder.path()).mkdir("readonly-folder"));
     QFile::setPermissions(folder.filePath("readonly-folder"), traversable);

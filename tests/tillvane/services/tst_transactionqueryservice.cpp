@@ -83,7 +83,8 @@ TEST_F(TransactionQueryTest, KeyGivesItsRowWithEveryMember)
 
     const QJsonObject row = objectOf(response);
     EXPECT_EQ(row.keys(),
-        QStringList({ "answer", "code", "finished", "id", "key", "order", "path", "request", "started", "state" }));
+        QStringList(
+            { "answer", "code", "finished", "id", "key", "order", "path", "request", "started", "state" }));
     EXPECT_EQ(row.value("id").toVariant().toLongLong(), id);
     EXPECT_EQ(row.value("key").toString(), "k-1");
     EXPECT_EQ(row.value("order").toString(), "A-9");

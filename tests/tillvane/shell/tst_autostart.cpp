@@ -14,19 +14,20 @@ TEST(DesktopExecValue, QuotesAndEscapesWhatTheEntryFormatReserves)
         const char* path;
         const char* expected;
     } cases[] = {
-        {"/opt/tillvane/bin/tillvane", "/opt/tillvane/bin/tillvane"},
-        {"/home/shop user/tillvane", "\"/home/shop user/tillvane\""},
-        {"/srv/100%/tillvane", "/srv/100%%/tillvane"},
-        {"/srv/$HOME/tillvane", "\"/srv/\\\\$HOME/tillvane\""},
-        {"/srv/say \"hi\"/tillvane", "\"/srv/say \\\\\"hi\\\\\"/tillvane\""},
-        {"/srv/back\\slash/tillvane", "\"/srv/back\\\\\\\\slash/tillvane\""},
-        {"/srv/收银/tillvane", "/srv/收银/tillvane"},
+        { "/opt/tillvane/bin/tillvane", "/opt/tillvane/bin/tillvane" },
+        { "/home/shop user/tillvane", "\"/home/shop user/tillvane\"" },
+        { "/srv/100%/tillvane", "/srv/100%%/tillvane" },
+        { "/srv/$HOME/tillvane", "\"/srv/\\\\$HOME/tillvane\"" },
+        { "/srv/say \"hi\"/tillvane", "\"/srv/say \\\\\"hi\\\\\"/tillvane\"" },
+        { "/srv/back\\slash/tillvane", "\"/srv/back\\\\\\\\slash/tillvane\"" },
+        { "/srv/收银/tillvane", "/srv/收银/tillvane" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(desktopExecValue(QString::fromUtf8(c.path)), QString::fromUtf8(c.expected)) << c.path;
 }
 
-class AutoStartEntry : public ::testing::Test {
+class AutoStartEntry : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -2,7 +2,8 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 struct ArgumentsCase {
     const char* name;
@@ -18,7 +19,8 @@ void PrintTo(const ArgumentsCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class CommandLineParse : public ::testing::TestWithParam<ArgumentsCase> {
+class CommandLineParse : public ::testing::TestWithParam<ArgumentsCase>
+{
 };
 
 TEST_P(CommandLineParse, ReadsTheArguments)
@@ -36,8 +38,10 @@ INSTANTIATE_TEST_SUITE_P(Cases, CommandLineParse,
         ArgumentsCase { "Headless", { "--headless" }, false, false, true, "" },
         ArgumentsCase { "HelpLongAndShort", { "--help", "-h" }, true, false, false, "" },
         ArgumentsCase { "VersionLongAndShort", { "-v", "--version" }, false, true, false, "" },
-        ArgumentsCase { "UnknownOptionIsNamed", { "--headles" }, false, false, false, "unknown option '--headles'" },
-        ArgumentsCase { "StrayArgument", { "server.ini" }, false, false, false, "unexpected argument 'server.ini'" },
+        ArgumentsCase {
+            "UnknownOptionIsNamed", { "--headles" }, false, false, false, "unknown option '--headles'" },
+        ArgumentsCase {
+            "StrayArgument", { "server.ini" }, false, false, false, "unexpected argument 'server.ini'" },
         ArgumentsCase { "FirstErrorKeptOthersStillRead", { "-x", "--headless", "-y" }, false, false, true,
             "unknown option '-x'" }),
     [](const ::testing::TestParamInfo<ArgumentsCase>& info) { return std::string(info.param.name); });

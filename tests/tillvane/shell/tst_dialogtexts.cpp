@@ -13,15 +13,15 @@ TEST(ServiceAddress, NamesTheTransactionPathWithThePortUnlessItIs80)
 
 TEST(ComPortItem, ShowsTheNameWithTheDescription)
 {
-    EXPECT_EQ(comPortItemText({"ttyUSB0", "FT232R USB UART", "/dev/ttyUSB0"}), "ttyUSB0 (FT232R USB UART)");
-    EXPECT_EQ(comPortItemText({"ttyS0", "", "/dev/ttyS0"}), "ttyS0");
+    EXPECT_EQ(comPortItemText({ "ttyUSB0", "FT232R USB UART", "/dev/ttyUSB0" }), "ttyUSB0 (FT232R USB UART)");
+    EXPECT_EQ(comPortItemText({ "ttyS0", "", "/dev/ttyS0" }), "ttyS0");
 }
 
 TEST(ComPortItem, ANumberStandsForThePortTheLibraryOpensForIt)
 {
-    const QList<SerialPortEntry> ports = {
-        {"ttyS0", "", "/dev/ttyS0"}, {"ttyACM0", "", "/dev/ttyACM0"}, {"ttyUSB0", "", "/dev/ttyUSB0"},
-        {"ttyS1", "", "/dev/ttyS1"}, {"ttyACM1", "", "/dev/ttyACM1"}, {"COM3", "", "COM3"}};
+    const QList<SerialPortEntry> ports = { { "ttyS0", "", "/dev/ttyS0" }, { "ttyACM0", "", "/dev/ttyACM0" },
+        { "ttyUSB0", "", "/dev/ttyUSB0" }, { "ttyS1", "", "/dev/ttyS1" }, { "ttyACM1", "", "/dev/ttyACM1" },
+        { "COM3", "", "COM3" } };
     EXPECT_EQ(comPortIndexForNumber(ports, 0), 2) << "USB before ACM before built-in";
     EXPECT_EQ(comPortIndexForNumber(ports, 1), 4);
     EXPECT_EQ(comPortIndexForNumber(ports, 3), 5) << "other names by their number";
@@ -34,8 +34,13 @@ TEST(ComPortItem, IsTheFirstRunOfDigitsOrZero)
         const char* portName;
         const char* item;
     } cases[] = {
-        {"COM3", "3"}, {"COM12", "12"}, {"ttyUSB0", "0"}, {"ttyS1", "1"}, {"rfcomm", "0"}, {"", "0"},
-        {"tty2x5", "2"},
+        { "COM3", "3" },
+        { "COM12", "12" },
+        { "ttyUSB0", "0" },
+        { "ttyS1", "1" },
+        { "rfcomm", "0" },
+        { "", "0" },
+        { "tty2x5", "2" },
     };
     for (const auto& c : cases)
         EXPECT_EQ(comPortItem(QString::fromLatin1(c.portName)), QString::fromLatin1(c.item)) << c.portName;

@@ -9,7 +9,8 @@
 #include <QMap>
 #include <QTemporaryDir>
 
-namespace {
+namespace
+{
 
 QProcessEnvironment environment(const QMap<QString, QString>& variables)
 {
@@ -32,7 +33,8 @@ void PrintTo(const RuleCase& c, std::ostream* os)
     *os << c.name;
 }
 
-class FileLocationRule : public ::testing::TestWithParam<RuleCase> {
+class FileLocationRule : public ::testing::TestWithParam<RuleCase>
+{
 };
 
 TEST_P(FileLocationRule, ChoosesTheFolders)
@@ -51,8 +53,7 @@ const QMap<QString, QString> xdg { { "HOME", "/home/ann" }, { "XDG_CONFIG_HOME",
     { "XDG_STATE_HOME", "/state/" } };
 
 INSTANTIATE_TEST_SUITE_P(Cases, FileLocationRule,
-    ::testing::Values(
-        RuleCase { "WritableStaysBesideTheProgram", true, xdg, "/opt/till", "/opt/till/logs" },
+    ::testing::Values(RuleCase { "WritableStaysBesideTheProgram", true, xdg, "/opt/till", "/opt/till/logs" },
         RuleCase { "ReadOnlyUsesTheXdgVariables", false, xdg, "/cfg/tillvane", "/state/tillvane/logs" },
         RuleCase { "ReadOnlyWithoutVariablesUsesHome", false, { { "HOME", "/home/ann" } },
             "/home/ann/.config/tillvane", "/home/ann/.local/state/tillvane/logs" },
@@ -90,7 +91,8 @@ TEST(UserFolders, CreatedForTheOwnerOnly)
         { locations.settingsDirectory(), locations.logDirectory(), home.filePath("state/tillvane") }) {
         const QFileInfo info(dir);
         EXPECT_TRUE(info.isDir()) << dir.toStdString();
-        EXPECT_EQ(info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+        EXPECT_EQ(
+            info.permissions() & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
             ownerOnly)
             << dir.toStdString();
     }

@@ -7,13 +7,16 @@
 #include <ctime>
 #include <utility>
 
-namespace {
+namespace
+{
 
 // Switches the process's time zone for as long as it lives.
 class TimeZone
 {
 public:
-    explicit TimeZone(const char* zone) : m_previous(qgetenv("TZ")), m_hadOne(qEnvironmentVariableIsSet("TZ"))
+    explicit TimeZone(const char* zone)
+        : m_previous(qgetenv("TZ"))
+        , m_hadOne(qEnvironmentVariableIsSet("TZ"))
     {
         qputenv("TZ", zone);
         tzset();
@@ -36,8 +39,8 @@ private:
 
 TEST(LogClock, ReadsTheLocalWallClockOfTheZoneInForce)
 {
-    for (const auto& [zone, offsetSeconds] : {std::pair{"UTC0", 0}, std::pair{"CST-8", 8 * 3600},
-                                              std::pair{"EST+5", -5 * 3600}}) {
+    for (const auto& [zone, offsetSeconds] :
+        { std::pair { "UTC0", 0 }, std::pair { "CST-8", 8 * 3600 }, std::pair { "EST+5", -5 * 3600 } }) {
         SCOPED_TRACE(zone);
         const TimeZone inForce(zone);
         const QDateTime before = QDateTime::currentDateTimeUtc().addMSecs(-1);

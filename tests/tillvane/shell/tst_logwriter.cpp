@@ -13,7 +13,8 @@
 #include <memory>
 #include <vector>
 
-namespace {
+namespace
+{
 
 const QMessageLogContext kNoContext;
 
@@ -30,12 +31,12 @@ protected:
 
     QTemporaryDir m_dir;
     bool m_on = true;
-    QDateTime m_now{QDate(2020, 7, 28), QTime(12, 32, 40, 123)};
-    LogWriter m_writer{[this] { return m_on; }, [this] { return logDirectory(); }, [this] { return m_now; }};
+    QDateTime m_now { QDate(2020, 7, 28), QTime(12, 32, 40, 123) };
+    LogWriter m_writer { [this] { return m_on; }, [this] { return logDirectory(); },
+        [this] { return m_now; } };
 };
 
-struct LevelCase
-{
+struct LevelCase {
     const char* name;
     QtMsgType type;
     const char* expectedLine;
@@ -57,13 +58,12 @@ TEST_P(LogWriterLevelTest, WritesOneCrLfLineWithTheLevelText)
     EXPECT_EQ(logFile(QStringLiteral("20200728")), QByteArray(GetParam().expectedLine) + "\r\n");
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    EveryMessageType, LogWriterLevelTest,
-    ::testing::Values(LevelCase{"Debug", QtDebugMsg, "[]:0_20200728 12:32:40.123_Debug : listen on  8888"},
-                      LevelCase{"Warning", QtWarningMsg, "[]:0_20200728 12:32:40.123_Warning :listen on  8888"},
-                      LevelCase{"Critical", QtCriticalMsg, "[]:0_20200728 12:32:40.123_Critical : listen on  8888"},
-                      LevelCase{"Fatal", QtFatalMsg, "[]:0_20200728 12:32:40.123_Fatal listen on  8888"},
-                      LevelCase{"Info", QtInfoMsg, "[]:0_20200728 12:32:40.123_listen on  8888"}),
+INSTANTIATE_TEST_SUITE_P(EveryMessageType, LogWriterLevelTest,
+    ::testing::Values(LevelCase { "Debug", QtDebugMsg, "[]:0_20200728 12:32:40.123_Debug : listen on  8888" },
+        LevelCase { "Warning", QtWarningMsg, "[]:0_20200728 12:32:40.123_Warning :listen on  8888" },
+        LevelCase { "Critical", QtCriticalMsg, "[]:0_20200728 12:32:40.123_Critical : listen on  8888" },
+        LevelCase { "Fatal", QtFatalMsg, "[]:0_20200728 12:32:40.123_Fatal listen on  8888" },
+        LevelCase { "Info", QtInfoMsg, "[]:0_20200728 12:32:40.123_listen on  8888" }),
     [](const ::testing::TestParamInfo<LevelCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LogWriterTest, NamesTheSourceFileAndLineOfTheMessage)
@@ -72,7 +72,7 @@ TEST_F(LogWriterTest, NamesTheSourceFileAndLineOfTheMessage)
     m_writer.write(QtWarningMsg, context, QStringLiteral("no terminal"));
 
     EXPECT_EQ(logFile(QStringLiteral("20200728")),
-              QByteArray("[src/payment.cpp]:42_20200728 12:32:40.123_Warning :no terminal\r\n"));
+        QByteArray("[src/payment.cpp]:42_20200728 12:32:40.123_Warning :no terminal\r\n"));
 }
 
 TEST_F(LogWriterTest, KeepsPlaceholdersInTheMessageUnchanged)
@@ -80,7 +80,7 @@ TEST_F(LogWriterTest, KeepsPlaceholdersInTheMessageUnchanged)
     m_writer.write(QtDebugMsg, kNoContext, QStringLiteral("GET /kovra?a=%3A%1%4&b=%2"));
 
     EXPECT_EQ(logFile(QStringLiteral("20200728")),
-              QByteArray("[]:0_20200728 12:32:40.123_Debug : GET /kovra?a=%3A%1%4&b=%2\r\n"));
+        QByteArray("[]:0_20200728 12:32:40.123_Debug : GET /kovra?a=%3A%1%4&b=%2\r\n"));
 }
 
 TEST_F(LogWriterTest, AppendsToTheDayFileAndStartsANewOneAtMidnight)
@@ -92,9 +92,10 @@ TEST_F(LogWriterTest, AppendsToTheDayFileAndStartsANewOneAtMidnight)
     m_writer.write(QtDebugMsg, kNoContext, QStringLiteral("third"));
 
     EXPECT_EQ(logFile(QStringLiteral("20200728")),
-              QByteArray("[]:0_20200728 23:59:59.999_Debug : first\r\n"
-                         "[]:0_20200728 23:59:59.999_Debug : second\r\n"));
-    EXPECT_EQ(logFile(QStringLiteral("20200729")), QByteArray("[]:0_20200729 00:00:00.000_Debug : third\r\n"));
+        QByteArray("[]:0_20200728 23:59:59.999_Debug : first\r\n"
+                   "[]:0_20200728 23:59:59.999_Debug : second\r\n"));
+    EXPECT_EQ(
+        logFile(QStringLiteral("20200729")), QByteArray("[]:0_20200729 00:00:00.000_Debug : third\r\n"));
 }
 
 TEST_F(LogWriterTest, WritesUtf8WhateverTheLocaleCodec)
@@ -105,7 +106,8 @@ TEST_F(LogWriterTest, WritesUtf8WhateverTheLocaleCodec)
     QTextCodec::setCodecForLocale(localeCodec);
 
     EXPECT_EQ(logFile(QStringLiteral("20200728")),
-              QByteArray("[]:0_20200728 12:32:40.123_Debug : ") + QStringLiteral("签到成功 café").toUtf8() + "\r\n");
+        QByteArray("[]:0_20200728 12:32:40.123_Debug : ") + QStringLiteral("签到成功 café").toUtf8()
+            + "\r\n");
 }
 
 TEST_F(LogWriterTest, WritesNothingAndCreatesNoFolderWhileSwitchedOff)
@@ -120,8 +122,8 @@ TEST(LogWriterFolder, CreatesOneMissingLevelOnlyAndDropsTheLineOtherwise)
 {
     QTemporaryDir base;
     const QString nested = base.filePath(QStringLiteral("program/logs"));
-    LogWriter writer{[] { return true; }, [&nested] { return nested; },
-                     [] { return QDateTime(QDate(2020, 7, 28), QTime(12, 0)); }};
+    LogWriter writer { [] { return true; }, [&nested] { return nested; },
+        [] { return QDateTime(QDate(2020, 7, 28), QTime(12, 0)); } };
 
     writer.write(QtDebugMsg, kNoContext, QStringLiteral("lost"));
     EXPECT_FALSE(QDir(base.filePath(QStringLiteral("program"))).exists());
@@ -137,14 +139,14 @@ TEST(LogWriterFolder, ANewFolderTakesTheNextLineTheSameDay)
 {
     QTemporaryDir base;
     QString folder = base.filePath(QStringLiteral("first"));
-    LogWriter writer{[] { return true; }, [&folder] { return folder; },
-                     [] { return QDateTime(QDate(2020, 7, 28), QTime(12, 0)); }};
+    LogWriter writer { [] { return true; }, [&folder] { return folder; },
+        [] { return QDateTime(QDate(2020, 7, 28), QTime(12, 0)); } };
 
     writer.write(QtDebugMsg, kNoContext, QStringLiteral("one"));
     folder = base.filePath(QStringLiteral("second"));
     writer.write(QtDebugMsg, kNoContext, QStringLiteral("two"));
 
-    for (const auto& [name, line] : {std::pair{"first", "one"}, std::pair{"second", "two"}}) {
+    for (const auto& [name, line] : { std::pair { "first", "one" }, std::pair { "second", "two" } }) {
         QFile file(base.filePath(QLatin1String(name)) + QStringLiteral("/log_20200728.log"));
         ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
         EXPECT_EQ(file.readAll(), QByteArray("[]:0_20200728 12:00:00.000_Debug : ") + line + "\r\n");
@@ -155,10 +157,10 @@ TEST(LogWriterFolder, AWarningTheFileCannotTakeGoesToStandardErrorADebugLineDoes
 {
     QTemporaryDir base;
     const QString unreachable = base.filePath(QStringLiteral("missing/logs"));
-    LogWriter writer{[] { return true; }, [&unreachable] { return unreachable; },
-                     [] { return QDateTime(QDate(2020, 7, 28), QTime(12, 0)); }};
+    LogWriter writer { [] { return true; }, [&unreachable] { return unreachable; },
+        [] { return QDateTime(QDate(2020, 7, 28), QTime(12, 0)); } };
 
-    for (const QtMsgType type : {QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg}) {
+    for (const QtMsgType type : { QtDebugMsg, QtInfoMsg, QtWarningMsg, QtCriticalMsg }) {
         ::testing::internal::CaptureStderr();
         writer.write(type, kNoContext, QStringLiteral("settings not saved"));
         const std::string seen = ::testing::internal::GetCapturedStderr();
@@ -171,14 +173,14 @@ TEST_F(LogWriterTest, MessageRaisedWhileWritingDoesNotWaitForItself)
 {
     bool raised = false;
     LogWriter writer([] { return true; },
-                     [&] {
-                         if (!raised) {
-                             raised = true;
-                             qWarning("raised inside the writer");
-                         }
-                         return logDirectory();
-                     },
-                     [this] { return m_now; });
+        [&] {
+            if (!raised) {
+                raised = true;
+                qWarning("raised inside the writer");
+            }
+            return logDirectory();
+        },
+        [this] { return m_now; });
     const LogWriterHandler handler(writer);
 
     qDebug("outer");
@@ -197,7 +199,8 @@ TEST_F(LogWriterTest, LinesOfSeveralThreadsNeverInterleave)
     for (int t = 0; t < kThreads; ++t) {
         threads.emplace_back(QThread::create([this, t, &padding] {
             for (int i = 0; i < kLinesEach; ++i)
-                m_writer.write(QtDebugMsg, kNoContext, QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + padding);
+                m_writer.write(
+                    QtDebugMsg, kNoContext, QStringLiteral("thread %1 line %2 ").arg(t).arg(i) + padding);
         }));
         threads.back()->start();
     }
@@ -208,7 +211,8 @@ TEST_F(LogWriterTest, LinesOfSeveralThreadsNeverInterleave)
     ASSERT_TRUE(content.endsWith(QStringLiteral("\r\n")));
     const QStringList lines = content.left(content.size() - 2).split(QStringLiteral("\r\n"));
     ASSERT_EQ(lines.size(), kThreads * kLinesEach);
-    const QRegularExpression wholeLine(QStringLiteral("^\\[\\]:0_20200728 12:32:40\\.123_Debug : thread \\d line \\d+ x{200}$"));
+    const QRegularExpression wholeLine(
+        QStringLiteral("^\\[\\]:0_20200728 12:32:40\\.123_Debug : thread \\d line \\d+ x{200}$"));
     for (const QString& line : lines)
         ASSERT_TRUE(wholeLine.match(line).hasMatch()) << line.toStdString();
 }

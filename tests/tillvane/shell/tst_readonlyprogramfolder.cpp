@@ -24,7 +24,8 @@ TEST(ReadOnlyProgramFolder, SettingsAndLogsGoToTheUserFoldersAndTheSecondStartIs
     const QString settingsDir = program.configDir() + "/tillvane";
     const QString logDir = program.stateDir() + "/tillvane/logs";
     const quint16 port = DialogFixture::freePort();
-    program.writeFile(settingsDir + "/server.ini", QStringLiteral("[HTTP_INFO]\nPort=%1\n").arg(port).toUtf8());
+    program.writeFile(
+        settingsDir + "/server.ini", QStringLiteral("[HTTP_INFO]\nPort=%1\n").arg(port).toUtf8());
 
     // First run: no CommunicationConfig.ini yet, so the window shows and
     // nothing listens; ending it saves both files.
@@ -46,14 +47,16 @@ TEST(ReadOnlyProgramFolder, SettingsAndLogsGoToTheUserFoldersAndTheSecondStartIs
     ASSERT_TRUE(program.waitForEnd());
     EXPECT_EQ(program.exitCode(), 0);
 
-    EXPECT_EQ(QDir(program.programDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(),
+    EXPECT_EQ(
+        QDir(program.programDir()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot).join(' ').toStdString(),
         "libzelkamisdll.so tillvane")
         << "nothing written beside the program";
     const QString log = QString::fromUtf8(ProgramProcess::readAll(logDir, "log_*.log"));
     const QStringList lines = log.split("\r\n");
     ASSERT_GE(lines.size(), 2);
-    EXPECT_TRUE(lines.at(0).endsWith(QStringLiteral("settings folder: %1 (the program's folder %2 cannot be written)")
-                                         .arg(settingsDir, program.programDir())))
+    EXPECT_TRUE(
+        lines.at(0).endsWith(QStringLiteral("settings folder: %1 (the program's folder %2 cannot be written)")
+                                 .arg(settingsDir, program.programDir())))
         << lines.at(0).toStdString();
     EXPECT_TRUE(lines.at(1).endsWith("log folder: " + logDir)) << lines.at(1).toStdString();
     EXPECT_TRUE(log.contains(QStringLiteral("listen on  %1").arg(port)));

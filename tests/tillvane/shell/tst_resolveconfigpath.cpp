@@ -4,10 +4,10 @@
 
 #include <QCoreApplication>
 
-namespace {
-
-struct PathCase
+namespace
 {
+
+struct PathCase {
     const char* name;
     QString input;
     QString expectedAfterProgramDir;
@@ -26,21 +26,21 @@ class ResolveConfigPathTest : public ::testing::TestWithParam<PathCase>
 TEST_P(ResolveConfigPathTest, PlacesTheNameBesideTheProgram)
 {
     const QString expected = GetParam().keptAsIs
-                                 ? GetParam().input
-                                 : QCoreApplication::applicationDirPath() + GetParam().expectedAfterProgramDir;
+        ? GetParam().input
+        : QCoreApplication::applicationDirPath() + GetParam().expectedAfterProgramDir;
 
     EXPECT_EQ(resolveConfigPath(GetParam().input).toStdString(), expected.toStdString());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Names, ResolveConfigPathTest,
-    ::testing::Values(PathCase{"DotSlash", QStringLiteral("./server.ini"), QStringLiteral("/server.ini"), false},
-                      PathCase{"DotSlashFolder", QStringLiteral("./logs"), QStringLiteral("/logs"), false},
-                      PathCase{"Bare", QStringLiteral("server.ini"), QStringLiteral("/server.ini"), false},
-                      PathCase{"LeadingSlash", QStringLiteral("/etc/server.ini"), QStringLiteral("/etc/server.ini"),
-                               false},
-                      PathCase{"DriveLetter", QStringLiteral("C:/pos/server.ini"), QString(), true},
-                      PathCase{"Empty", QString(), QString(), true}),
+INSTANTIATE_TEST_SUITE_P(Names, ResolveConfigPathTest,
+    ::testing::Values(
+        PathCase { "DotSlash", QStringLiteral("./server.ini"), QStringLiteral("/server.ini"), false },
+        PathCase { "DotSlashFolder", QStringLiteral("./logs"), QStringLiteral("/logs"), false },
+        PathCase { "Bare", QStringLiteral("server.ini"), QStringLiteral("/server.ini"), false },
+        PathCase {
+            "LeadingSlash", QStringLiteral("/etc/server.ini"), QStringLiteral("/etc/server.ini"), false },
+        PathCase { "DriveLetter", QStringLiteral("C:/pos/server.ini"), QString(), true },
+        PathCase { "Empty", QString(), QString(), true }),
     [](const ::testing::TestParamInfo<PathCase>& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -4,12 +4,12 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+namespace
+{
 
 const QString kIniName = QStringLiteral("server.ini");
 
-struct LoadCase
-{
+struct LoadCase {
     const char* name;
     const char* iniContent; // nullptr: no file
     bool loaded;
@@ -29,7 +29,7 @@ class ServerSettingsLoadTest : public ::testing::TestWithParam<LoadCase>
 
 TEST_P(ServerSettingsLoadTest, ReadsTheFileIntoValues)
 {
-    const ProgramFolder folder{ ProgramFolder::Place::BesideTestProgram };
+    const ProgramFolder folder { ProgramFolder::Place::BesideTestProgram };
     ASSERT_TRUE(folder.isValid());
     if (GetParam().iniContent)
         folder.writeFile(kIniName, GetParam().iniContent);
@@ -61,7 +61,7 @@ class ServerSettingsSaveTest : public ::testing::Test
 protected:
     void SetUp() override { ASSERT_TRUE(m_folder.isValid()); }
 
-    const ProgramFolder m_folder{ ProgramFolder::Place::BesideTestProgram };
+    const ProgramFolder m_folder { ProgramFolder::Place::BesideTestProgram };
     ServerSettings m_settings;
 };
 
@@ -79,7 +79,7 @@ TEST_F(ServerSettingsSaveTest, CreatesTheFileThatLoadDidNotFind)
 TEST_F(ServerSettingsSaveTest, ChangesOnlyPortAndStartWithOS)
 {
     m_folder.writeFile(kIniName,
-                       "[HTTP_INFO]\nStartWithOS=true\nTimeOut=30\nHostIp=10.0.0.1\nPort=8888\n\n[SYS]\nsavelog=false\n");
+        "[HTTP_INFO]\nStartWithOS=true\nTimeOut=30\nHostIp=10.0.0.1\nPort=8888\n\n[SYS]\nsavelog=false\n");
     ASSERT_TRUE(m_settings.load(m_folder.relativeName(kIniName)));
     m_settings.setPort(9001);
     m_settings.setStartWithOS(false);
@@ -87,7 +87,7 @@ TEST_F(ServerSettingsSaveTest, ChangesOnlyPortAndStartWithOS)
     m_settings.save();
 
     EXPECT_EQ(m_folder.readFile(kIniName).toStdString(),
-              "[HTTP_INFO]\nHostIp=10.0.0.1\nPort=9001\nStartWithOS=false\nTimeOut=30\n\n[SYS]\nsavelog=false\n");
+        "[HTTP_INFO]\nHostIp=10.0.0.1\nPort=9001\nStartWithOS=false\nTimeOut=30\n\n[SYS]\nsavelog=false\n");
 }
 
 TEST_F(ServerSettingsSaveTest, WarnsNamingAFileThatCannotBeWritten)
@@ -117,7 +117,8 @@ TEST(ServerSettingsAllowLists, ReadCommaSeparatedWithOrWithoutQuotes)
         { "empty", "[HTTP_INFO]\nAllowedHosts=\nAllowedOrigins=\n", {}, {} },
         { "one each", "[HTTP_INFO]\nAllowedHosts=till.local\nAllowedOrigins=https://pos.shop.test\n",
             { "till.local" }, { "https://pos.shop.test" } },
-        { "unquoted lists", "[HTTP_INFO]\nAllowedHosts=a.local, b.local\nAllowedOrigins=https://a.test,http://b.test:81\n",
+        { "unquoted lists",
+            "[HTTP_INFO]\nAllowedHosts=a.local, b.local\nAllowedOrigins=https://a.test,http://b.test:81\n",
             { "a.local", "b.local" }, { "https://a.test", "http://b.test:81" } },
         { "quoted lists with gaps", "[HTTP_INFO]\nAllowedOrigins=\" https://a.test , ,*,\"\n", {},
             { "https://a.test", "*" } },
@@ -125,7 +126,7 @@ TEST(ServerSettingsAllowLists, ReadCommaSeparatedWithOrWithoutQuotes)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ProgramFolder folder{ ProgramFolder::Place::BesideTestProgram };
+        const ProgramFolder folder { ProgramFolder::Place::BesideTestProgram };
         ASSERT_TRUE(folder.isValid());
         folder.writeFile(kIniName, c.iniContent);
         ServerSettings settings;

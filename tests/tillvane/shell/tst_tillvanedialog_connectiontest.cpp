@@ -11,9 +11,9 @@ using DialogConnectionTest = DialogFixture;
 
 TEST_F(DialogConnectionTest, ShowsTheServicesAnswerForEitherFamily)
 {
-    for (const bool v2 : {true, false}) {
+    for (const bool v2 : { true, false }) {
         SCOPED_TRACE(v2 ? "v2" : "v1");
-        writeIni(commIni, "POS_INFO", {{"Use_dll_v2", v2}});
+        writeIni(commIni, "POS_INFO", { { "Use_dll_v2", v2 } });
         buildDialog();
         const QString answer = runConnectionTest();
         EXPECT_TRUE(QJsonDocument::fromJson(answer.toUtf8()).isObject()) << answer.toStdString();

@@ -18,11 +18,13 @@
 
 static const bool runsFromPrivateCopy = runFromPrivateCopy();
 
-namespace {
+namespace
+{
 
 QVariant comm(const char* key)
 {
-    return DialogFixture::iniValue(DialogFixture::commIni, QStringLiteral("POS_INFO"), QString::fromLatin1(key));
+    return DialogFixture::iniValue(
+        DialogFixture::commIni, QStringLiteral("POS_INFO"), QString::fromLatin1(key));
 }
 
 QString allLogText()
@@ -51,7 +53,7 @@ using DialogSettings = DialogFixture;
 
 TEST_F(DialogSettings, SaveWritesBothFilesWithTheFormsValues)
 {
-    buildDialog({QStringLiteral("COM1"), QStringLiteral("COM3")});
+    buildDialog({ QStringLiteral("COM1"), QStringLiteral("COM3") });
     child<QComboBox>("cb_comPort")->setCurrentIndex(1);
     child<QLineEdit>("ed_port")->setText(QStringLiteral(" 65535"));
     child<QLineEdit>("ed_timeout")->setText(QString());
@@ -76,7 +78,7 @@ TEST_F(DialogSettings, SaveWritesBothFilesWithTheFormsValues)
 TEST_F(DialogSettings, APortOutsideTheRangeIsRefusedWithTheReasonAndNothingIsSaved)
 {
     buildDialog();
-    for (const char* typed : {"", "0", "00000", "65536", "99999"}) {
+    for (const char* typed : { "", "0", "00000", "65536", "99999" }) {
         child<QLineEdit>("ed_port")->setText(QString::fromLatin1(typed));
         ModalBoxAnswerer ok(QMessageBox::Ok);
         child<QToolButton>("btn_save")->click();
@@ -101,24 +103,25 @@ TEST_F(DialogSettings, ChoosingAModeSavesEveryFieldAndColoursOnlyItsPanel)
         const char* radio;
         int mode;
         const char* panel;
-    } cases[] = {{"ra_com", 0, "widget_2"}, {"ra_bluetooth", 2, "widget_7"}, {"ra_socket", 1, "widget_4"}};
+    } cases[]
+        = { { "ra_com", 0, "widget_2" }, { "ra_bluetooth", 2, "widget_7" }, { "ra_socket", 1, "widget_4" } };
     for (const auto& c : cases) {
         child<QRadioButton>(c.radio)->click();
         EXPECT_EQ(comm("CommunityType").toInt(), c.mode) << c.radio;
         EXPECT_EQ(comm("Port").toInt(), 4321) << c.radio;
         EXPECT_EQ(iniValue(serverIni, "HTTP_INFO", "Port").toInt(), 9191) << c.radio;
-        for (const char* panel : {"widget_2", "widget_4", "widget_7"})
+        for (const char* panel : { "widget_2", "widget_4", "widget_7" })
             EXPECT_EQ(actived(panel), qstrcmp(panel, c.panel) == 0) << c.radio << " " << panel;
     }
 }
 
 TEST_F(DialogSettings, LoadsTheFormFromBothFiles)
 {
-    writeIni(serverIni, "HTTP_INFO", {{"Port", 7001}, {"StartWithOS", false}});
+    writeIni(serverIni, "HTTP_INFO", { { "Port", 7001 }, { "StartWithOS", false } });
     writeIni(commIni, "POS_INFO",
-             {{"CommunityType", 5}, {"TransTimeout", 60}, {"Ip", "10.1.2.3"}, {"Port", 20500}, {"ComNo", 4},
-              {"BaudRate", 57600}, {"btMac", "AA:BB"}});
-    buildDialog({QStringLiteral("COM1"), QStringLiteral("COM4")});
+        { { "CommunityType", 5 }, { "TransTimeout", 60 }, { "Ip", "10.1.2.3" }, { "Port", 20500 },
+            { "ComNo", 4 }, { "BaudRate", 57600 }, { "btMac", "AA:BB" } });
+    buildDialog({ QStringLiteral("COM1"), QStringLiteral("COM4") });
 
     EXPECT_EQ(child<QLineEdit>("ed_port")->text(), "7001");
     EXPECT_EQ(child<QLineEdit>("ed_timeout")->text(), "60");
@@ -140,24 +143,23 @@ TEST_F(DialogSettings, LoadsTheFormFromBothFiles)
 
 TEST_F(DialogSettings, PortListIsRebuiltFromThePortsPresentWhenItOpens)
 {
-    writeIni(commIni, "POS_INFO", {{"ComNo", 7}});
-    buildDialog({QStringLiteral("COM3"), QStringLiteral("ttyUSB12"), QStringLiteral("rfcomm"),
-                 QStringLiteral("COM3")});
+    writeIni(commIni, "POS_INFO", { { "ComNo", 7 } });
+    buildDialog({ QStringLiteral("COM3"), QStringLiteral("ttyUSB12"), QStringLiteral("rfcomm"),
+        QStringLiteral("COM3") });
     auto* box = child<QComboBox>("cb_comPort");
-    EXPECT_EQ(itemTexts(box), QStringList({"COM3", "ttyUSB12", "rfcomm", "COM3"}));
+    EXPECT_EQ(itemTexts(box), QStringList({ "COM3", "ttyUSB12", "rfcomm", "COM3" }));
     EXPECT_EQ(box->currentText(), "7") << "a saved port that is absent stays as text";
 
-    serialPorts = {{"ttyS1", "", "/dev/ttyS1"}, {"ttyACM0", "USB modem", "/dev/ttyACM0"}};
+    serialPorts = { { "ttyS1", "", "/dev/ttyS1" }, { "ttyACM0", "USB modem", "/dev/ttyACM0" } };
     box->showPopup();
-    EXPECT_EQ(itemTexts(box), QStringList({"ttyS1", "ttyACM0 (USB modem)"}));
+    EXPECT_EQ(itemTexts(box), QStringList({ "ttyS1", "ttyACM0 (USB modem)" }));
     box->hidePopup();
 }
 
 TEST_F(DialogSettings, PortsWithTheSameNumberAreToldApartAndTheChosenDeviceIsSaved)
 {
-    const QList<SerialPortEntry> ports = {{"ttyS0", "", "/dev/ttyS0"},
-                                          {"ttyUSB0", "FT232R USB UART", "/dev/ttyUSB0"},
-                                          {"ttyACM0", "", "/dev/ttyACM0"}};
+    const QList<SerialPortEntry> ports = { { "ttyS0", "", "/dev/ttyS0" },
+        { "ttyUSB0", "FT232R USB UART", "/dev/ttyUSB0" }, { "ttyACM0", "", "/dev/ttyACM0" } };
     const struct {
         const char* name;
         QVariantMap file; // POS_INFO keys
@@ -167,12 +169,13 @@ TEST_F(DialogSettings, PortsWithTheSameNumberAreToldApartAndTheChosenDeviceIsSav
         int comNo;
         const char* device;
     } cases[] = {
-        {"old file: ComNo 0 shows what the library opens", {{"ComNo", 0}}, "ttyUSB0 (FT232R USB UART)", 0, "", 0,
-         "/dev/ttyS0"},
-        {"saved device", {{"ComNo", 0}, {"ComDevice", "/dev/ttyACM0"}}, "ttyACM0", 1, "", 0, "/dev/ttyUSB0"},
-        {"absent device stays as text", {{"ComDevice", "/dev/ttyUSB5"}}, "/dev/ttyUSB5", -1, "/dev/ttyUSB7", 7,
-         "/dev/ttyUSB7"},
-        {"a typed number leaves the device to the library", {{"ComNo", 2}}, "2", -1, "3", 3, ""},
+        { "old file: ComNo 0 shows what the library opens", { { "ComNo", 0 } }, "ttyUSB0 (FT232R USB UART)",
+            0, "", 0, "/dev/ttyS0" },
+        { "saved device", { { "ComNo", 0 }, { "ComDevice", "/dev/ttyACM0" } }, "ttyACM0", 1, "", 0,
+            "/dev/ttyUSB0" },
+        { "absent device stays as text", { { "ComDevice", "/dev/ttyUSB5" } }, "/dev/ttyUSB5", -1,
+            "/dev/ttyUSB7", 7, "/dev/ttyUSB7" },
+        { "a typed number leaves the device to the library", { { "ComNo", 2 } }, "2", -1, "3", 3, "" },
     };
     for (const auto& c : cases) {
         QFile::remove(programFile(commIni));
@@ -232,15 +235,16 @@ TEST_F(DialogSettings, UncheckingTheLogBoxStopsLogging)
 
 TEST_F(DialogSettings, HandEditsMadeWhileTheWindowRunsSurviveItsSavesAndItsExit)
 {
-    writeIni(serverIni, "HTTP_INFO", {{"Port", 7001}, {"StartWithOS", true}});
+    writeIni(serverIni, "HTTP_INFO", { { "Port", 7001 }, { "StartWithOS", true } });
     writeIni(commIni, "POS_INFO",
-             {{"CommunityType", 1}, {"Ip", "10.0.0.1"}, {"Port", 4000}, {"Use_dll_v2", true},
-              {"DllNameV2", "./libzelkamisdll.so"}});
+        { { "CommunityType", 1 }, { "Ip", "10.0.0.1" }, { "Port", 4000 }, { "Use_dll_v2", true },
+            { "DllNameV2", "./libzelkamisdll.so" } });
     buildDialog();
 
     // Edited by hand while the program runs: keys the window shows and keys it does not.
-    writeIni(serverIni, "HTTP_INFO", {{"Port", 7002}});
-    writeIni(commIni, "POS_INFO", {{"Use_dll_v2", false}, {"DllNameV2", "./other.so"}, {"Ip", "10.0.0.9"}});
+    writeIni(serverIni, "HTTP_INFO", { { "Port", 7002 } });
+    writeIni(commIni, "POS_INFO",
+        { { "Use_dll_v2", false }, { "DllNameV2", "./other.so" }, { "Ip", "10.0.0.9" } });
 
     child<QLineEdit>("et_posPort")->setText("4100");
     child<QToolButton>("btn_save")->click();

@@ -62,7 +62,8 @@ TEST_F(DialogWindow, PortInUseLeavesTheServiceStoppedAndShowsWhy)
     occupier.close();
     start->click();
     EXPECT_TRUE(start->property("isListening").toBool()) << "pressing again once the port is free";
-    EXPECT_EQ(child<QLabel>("lab_address")->text(), QStringLiteral("http://127.0.0.1:%1/kovra/v2/dotrans/").arg(port));
+    EXPECT_EQ(child<QLabel>("lab_address")->text(),
+        QStringLiteral("http://127.0.0.1:%1/kovra/v2/dotrans/").arg(port));
 }
 
 TEST_F(DialogWindow, StartUpThatCannotListenShowsTheWindowEvenWithATray)
@@ -102,10 +103,10 @@ TEST_F(DialogWindow, ReturnInAnyFieldNeverTogglesTheService)
     buildDialog();
     dialog->show();
     auto* start = child<QPushButton>("btn_start");
-    for (const bool listening : {false, true}) {
+    for (const bool listening : { false, true }) {
         if (listening)
             start->click();
-        for (const char* field : {"ed_port", "ed_timeout", "et_posIp", "et_posPort", "et_btmac"}) {
+        for (const char* field : { "ed_port", "ed_timeout", "et_posIp", "et_posPort", "et_btmac" }) {
             auto* edit = child<QLineEdit>(field);
             edit->setFocus();
             QTest::keyClick(edit, Qt::Key_Return);
@@ -132,7 +133,7 @@ TEST_F(DialogWindow, FirstRunShowsTheWindowAndRegistersAutostart)
 
 TEST_F(DialogWindow, LaterRunsListenAtOnceAndStayInTheTrayWhenThereIsOne)
 {
-    for (const bool tray : {true, false}) {
+    for (const bool tray : { true, false }) {
         const quint16 port = writeBothSettingsFiles();
         buildDialog({}, tray);
         startUp(*dialog);
@@ -167,7 +168,7 @@ TEST_F(DialogWindow, ClosingAsksAndNoKeepsTheWindow)
 
 TEST_F(DialogWindow, MinimisingHidesTheWindowOnlyWhenATrayExists)
 {
-    for (const bool tray : {true, false}) {
+    for (const bool tray : { true, false }) {
         buildDialog({}, tray);
         dialog->show();
         dialog->setWindowState(Qt::WindowMinimized);
@@ -183,7 +184,7 @@ TEST_F(DialogWindow, TrayClickDoubleClickOrShowBringsTheWindowBack)
 {
     buildDialog({}, true);
     dialog->show();
-    for (const auto reason : {QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick}) {
+    for (const auto reason : { QSystemTrayIcon::Trigger, QSystemTrayIcon::DoubleClick }) {
         dialog->setWindowState(Qt::WindowMinimized);
         ASSERT_FALSE(dialog->isVisible());
         dialog->on_activatedSysTrayIcon(reason);

@@ -12,8 +12,8 @@
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSettings>
 #include <QTemporaryDir>
@@ -21,9 +21,11 @@
 
 #include <csignal>
 
-namespace {
+namespace
+{
 
-class ProgramCopy : public ::testing::Test {
+class ProgramCopy : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -99,7 +101,7 @@ QStringList treeState(const QString& dir)
 {
     QStringList state;
     QDirIterator it(dir, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
+        QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
         const QFileInfo info = it.fileInfo();
@@ -131,7 +133,8 @@ TEST_F(ProgramCopy, FirstRunShowsTheWindowAndLaterRunsListenAtOnce)
     start();
     EXPECT_TRUE(QTest::qWaitFor([port] { return loopbackGetBody(port) == "hello world."; }, 10000));
     endWith(SIGINT);
-    EXPECT_TRUE(QFile::exists(autostartEntry())) << "the checked start-with-system box writes it at every start";
+    EXPECT_TRUE(QFile::exists(autostartEntry()))
+        << "the checked start-with-system box writes it at every start";
 
     const QString log = logText();
     EXPECT_TRUE(log.contains("main thread: "));
@@ -146,7 +149,8 @@ TEST_F(ProgramCopy, StartedFromTheHomeFolderKeepsToItsOwnFolderAndRemovesAStaleA
         server.setValue("HTTP_INFO/Port", port);
         server.setValue("HTTP_INFO/StartWithOS", false);
         server.setValue("SYS/savelog", false);
-        QSettings(path("CommunicationConfig.ini"), QSettings::IniFormat).setValue("POS_INFO/CommunityType", 1);
+        QSettings(path("CommunicationConfig.ini"), QSettings::IniFormat)
+            .setValue("POS_INFO/CommunityType", 1);
     }
     QDir().mkpath(path("config/autostart"));
     QFile stale(autostartEntry());
@@ -194,7 +198,7 @@ TEST_F(ProgramCopy, ASecondStartFromTheSameFolderEndsAtOnceTouchingNoFile)
 
     QTemporaryDir elsewhere;
     ASSERT_TRUE(elsewhere.isValid());
-    for (const QString& workingDirectory : {QString(), elsewhere.path()}) {
+    for (const QString& workingDirectory : { QString(), elsewhere.path() }) {
         QProcess second;
         startAs(second, workingDirectory);
         ASSERT_TRUE(second.waitForFinished(10000));

@@ -59,8 +59,10 @@ TEST_F(TransactionListTest, ShowsTheNewestTransactionsFirstAndMarksTheInterrupte
     EXPECT_EQ(headers, QStringList({ "时间", "路径", "订单号", "状态", "结果码", "消息" }));
 
     EXPECT_EQ(rowTexts(table, 0).mid(1), QStringList({ "/kovra/v2/sign/", "", "进行中", "", "" }));
-    EXPECT_EQ(rowTexts(table, 1).mid(1), QStringList({ "/kovra/pay/", "000123", "已应答", "-3", "-3-连接失败" }));
-    EXPECT_EQ(rowTexts(table, 2).mid(1), QStringList({ "/kovra/v2/dotrans/", "A-1", "已中断，请核对终端", "", "" }));
+    EXPECT_EQ(
+        rowTexts(table, 1).mid(1), QStringList({ "/kovra/pay/", "000123", "已应答", "-3", "-3-连接失败" }));
+    EXPECT_EQ(rowTexts(table, 2).mid(1),
+        QStringList({ "/kovra/v2/dotrans/", "A-1", "已中断，请核对终端", "", "" }));
     EXPECT_TRUE(QDateTime::fromString(table->item(2, 0)->text(), "yyyy-MM-dd hh:mm:ss").isValid());
 
     // The interrupted row looks different from the others, in every column.

@@ -4,11 +4,11 @@
 #include "privateprogramcopy.h"
 
 #include <QApplication>
-#include <QToolButton>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
 #include <QTcpServer>
+#include <QToolButton>
 
 const QString DialogFixture::serverIni = QStringLiteral("server.ini");
 const QString DialogFixture::commIni = QStringLiteral("CommunicationConfig.ini");
@@ -43,7 +43,7 @@ QList<SerialPortEntry> DialogFixture::portsNamed(const QStringList& names)
 {
     QList<SerialPortEntry> ports;
     for (const QString& name : names)
-        ports.append({name, QString(), QStringLiteral("/dev/") + name});
+        ports.append({ name, QString(), QStringLiteral("/dev/") + name });
     return ports;
 }
 
@@ -99,16 +99,15 @@ void DialogFixture::installBesideProgram(const QString& sourcePath, const QStrin
 quint16 DialogFixture::writeBothSettingsFiles()
 {
     const quint16 port = freePort();
-    writeIni(serverIni, QStringLiteral("HTTP_INFO"), {{QStringLiteral("Port"), port}});
-    writeIni(commIni, QStringLiteral("POS_INFO"),
-             {{QStringLiteral("CommunityType"), 1}});
+    writeIni(serverIni, QStringLiteral("HTTP_INFO"), { { QStringLiteral("Port"), port } });
+    writeIni(commIni, QStringLiteral("POS_INFO"), { { QStringLiteral("CommunityType"), 1 } });
     return port;
 }
 
 QString DialogFixture::autostartEntry()
 {
     return programFile(QStringLiteral("config/autostart/") + QCoreApplication::applicationName()
-                       + QStringLiteral(".desktop"));
+        + QStringLiteral(".desktop"));
 }
 
 quint16 DialogFixture::freePort()

@@ -13,7 +13,8 @@
 // A settings window built in the test program's private folder (see
 // privateprogramcopy.h), where its settings files live, with the serial ports
 // and the tray the test chooses.
-class DialogFixture : public ::testing::Test {
+class DialogFixture : public ::testing::Test
+{
 public:
     // The window's two settings files.
     static const QString serverIni;
@@ -42,8 +43,7 @@ protected:
     void buildDialogWithPorts(const QList<SerialPortEntry>& ports, bool trayAvailable = false);
     static QList<SerialPortEntry> portsNamed(const QStringList& names);
 
-    template <class T>
-    T* child(const char* objectName) const
+    template <class T> T* child(const char* objectName) const
     {
         T* found = dialog->findChild<T*>(QString::fromLatin1(objectName));
         EXPECT_NE(found, nullptr) << objectName;

@@ -32,7 +32,7 @@ void LogCapture::handler(QtMsgType type, const QMessageLogContext& context, cons
     if (!s_current || qstrcmp(context.category, "default") != 0)
         return;
     QMutexLocker lock(&s_current->m_mutex);
-    s_current->m_messages.append({type, message.left(keptMessageLength)});
+    s_current->m_messages.append({ type, message.left(keptMessageLength) });
 }
 
 QStringList LogCapture::lines() const

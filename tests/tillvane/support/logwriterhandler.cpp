@@ -2,7 +2,8 @@
 
 #include "logwriter.h"
 
-namespace {
+namespace
+{
 LogWriter* s_writer = nullptr;
 
 void writeToTestWriter(QtMsgType type, const QMessageLogContext& context, const QString& message)

@@ -8,7 +8,8 @@
 // Answers the next modal message box as soon as it is shown by pressing one of
 // its standard buttons, and keeps what the box said. Without it a modal box
 // would block the test forever.
-class ModalBoxAnswerer : public QObject {
+class ModalBoxAnswerer : public QObject
+{
     Q_OBJECT
 
 public:

@@ -11,7 +11,8 @@
 
 namespace fs = std::filesystem;
 
-namespace {
+namespace
+{
 
 const char* const folderVariable = "TILLVANE_TEST_PRIVATE_FOLDER";
 

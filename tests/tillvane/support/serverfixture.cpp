@@ -9,7 +9,8 @@ const QByteArray ServerFixture::helloRequest = "GET / HTTP/1.1\r\nHost: 127.0.0.
 const QByteArray ServerFixture::keepAliveHello
     = "GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: keep-alive\r\n\r\n";
 
-namespace {
+namespace
+{
 
 // Waits (running the event loop) until spy has recorded `count` signals.
 bool waitForSignals(const QSignalSpy& spy, int count, int timeoutMs)

@@ -8,9 +8,10 @@
 #include <cstdint>
 #include <vector>
 
-namespace welkrintest {
+namespace welkrintest
+{
 
-std::string encipherToHex(const std::string &plain)
+std::string encipherToHex(const std::string& plain)
 {
     std::vector<uint8_t> bytes(plain.begin(), plain.end());
     bytes.resize(desPaddedLength(bytes.size()), 0);
@@ -20,7 +21,7 @@ std::string encipherToHex(const std::string &plain)
     return hex;
 }
 
-std::string decipherFromHex(const std::string &hex)
+std::string decipherFromHex(const std::string& hex)
 {
     std::vector<uint8_t> bytes(hex.size() / 2);
     EXPECT_EQ(hex.size() % (2 * DES_BLOCK_BYTES), 0u);
@@ -29,7 +30,7 @@ std::string decipherFromHex(const std::string &hex)
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::string untilFirstZero(const std::string &plain)
+std::string untilFirstZero(const std::string& plain)
 {
     return plain.substr(0, plain.find('\0'));
 }

@@ -4,16 +4,17 @@
 
 #include <string>
 
-namespace welkrintest {
+namespace welkrintest
+{
 
 // Zero-pads plain to whole blocks, enciphers it under the fixed key and
 // renders it as upper-case hexadecimal text: the key file format.
-std::string encipherToHex(const std::string &plain);
+std::string encipherToHex(const std::string& plain);
 
 // The reverse of encipherToHex, padding included; fails the test on bad input.
-std::string decipherFromHex(const std::string &hex);
+std::string decipherFromHex(const std::string& hex);
 
 // plain up to its first zero byte.
-std::string untilFirstZero(const std::string &plain);
+std::string untilFirstZero(const std::string& plain);
 
 } // namespace welkrintest

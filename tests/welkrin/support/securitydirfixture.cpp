@@ -8,7 +8,8 @@
 #include <iterator>
 #include <random>
 
-namespace welkrintest {
+namespace welkrintest
+{
 
 void SecurityDirFixture::SetUp()
 {
@@ -41,7 +42,7 @@ std::string SecurityDirFixture::keyFileContent() const
     return readFile(keyFilePath());
 }
 
-void SecurityDirFixture::writeKeyFile(const std::string &content) const
+void SecurityDirFixture::writeKeyFile(const std::string& content) const
 {
     writeFile(keyFilePath(), content);
 }
@@ -51,14 +52,14 @@ std::string SecurityDirFixture::keyFileJson() const
     return untilFirstZero(decipherFromHex(keyFileContent()));
 }
 
-std::string SecurityDirFixture::readFile(const std::filesystem::path &path)
+std::string SecurityDirFixture::readFile(const std::filesystem::path& path)
 {
     std::ifstream in(path, std::ios::binary);
     EXPECT_TRUE(in.is_open()) << path;
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-void SecurityDirFixture::writeFile(const std::filesystem::path &path, const std::string &content)
+void SecurityDirFixture::writeFile(const std::filesystem::path& path, const std::string& content)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     ASSERT_TRUE(out.is_open()) << path;

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <string>
 
-namespace welkrintest {
+namespace welkrintest
+{
 
 class SecurityDirFixture : public ::testing::Test
 {
@@ -16,12 +17,12 @@ protected:
 
     std::filesystem::path keyFilePath() const;
     std::string keyFileContent() const;
-    void writeKeyFile(const std::string &content) const;
+    void writeKeyFile(const std::string& content) const;
     // The key file's JSON text, deciphered and without its zero padding.
     std::string keyFileJson() const;
 
-    static std::string readFile(const std::filesystem::path &path);
-    static void writeFile(const std::filesystem::path &path, const std::string &content);
+    static std::string readFile(const std::filesystem::path& path);
+    static void writeFile(const std::filesystem::path& path, const std::string& content);
 
     std::filesystem::path m_dir;
 };

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <string>
 
-int main(int argc, char **argv)
+int main(int argc, char** argv)
 {
     if (argc < 2) {
         std::fprintf(stderr, "usage: %s SECURITY_DIR COMMAND...\n", argv[0]);
@@ -21,7 +21,7 @@ int main(int argc, char **argv)
         return 2;
     for (int i = 2; i < argc; ++i) {
         const std::string command = argv[i];
-        auto argument = [&]() -> const char * {
+        auto argument = [&]() -> const char* {
             if (i + 1 >= argc) {
                 std::fprintf(stderr, "%s: missing argument\n", command.c_str());
                 std::exit(2);
@@ -32,10 +32,10 @@ int main(int argc, char **argv)
         if (command == "setTusn") {
             result = setTusn(argument());
         } else if (command == "setSecurityKey") {
-            const char *index = argument();
+            const char* index = argument();
             result = setSecurityKey(index, argument());
         } else if (command == "saveEncrpyData") {
-            const char *path = argument();
+            const char* path = argument();
             result = saveEncrpyData(path, argument());
         } else if (command == "getTusn") {
             char tusn[WELKRIN_TUSN_BUFFER_SIZE] = {};

@@ -22,7 +22,7 @@ TEST_F(FirstRun, WindowsOwnSaveIsEnoughForASignOn)
 {
     ASSERT_NO_FATAL_FAILURE(installBesideProgram(TERMINAL_LIBRARY, "libzelkamisdll.so"));
     ASSERT_FALSE(QFile::exists(programFile("zelkamissetting.json")));
-    SimProcess terminal{TERMINAL_SIM_EXECUTABLE, {}};
+    SimProcess terminal { TERMINAL_SIM_EXECUTABLE, {} };
     const quint16 servicePort = freePort();
 
     buildDialog();
@@ -43,7 +43,8 @@ TEST_F(FirstRun, WindowsOwnSaveIsEnoughForASignOn)
                 "Content-Length: "
         + QByteArray::number(body.size()) + "\r\n\r\n" + body);
     const ResponseParts answer = ResponseParts::parse(client.readResponse(10000));
-    EXPECT_TRUE(answer.body.startsWith(R"({"code":"00","msg":"success","rspData":)")) << answer.body.toStdString();
+    EXPECT_TRUE(answer.body.startsWith(R"({"code":"00","msg":"success","rspData":)"))
+        << answer.body.toStdString();
     client.close();
 
     const QString signOn = runConnectionTest();

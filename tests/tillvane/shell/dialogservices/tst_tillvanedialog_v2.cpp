@@ -21,9 +21,11 @@
 
 static const bool runsFromPrivateCopy = runFromPrivateCopy();
 
-namespace {
+namespace
+{
 
-class DialogWithTerminal : public DialogFixture {
+class DialogWithTerminal : public DialogFixture
+{
 protected:
     void SetUp() override
     {
@@ -40,8 +42,8 @@ protected:
     static void writeTerminalSettings(int port)
     {
         writeIni(commIni, "POS_INFO",
-                 {{"CommunityType", 1}, {"Ip", "127.0.0.1"}, {"Port", port}, {"TransTimeout", 3},
-                  {"Use_dll_v2", true}, {"DllNameV2", "./libzelkamisdll.so"}});
+            { { "CommunityType", 1 }, { "Ip", "127.0.0.1" }, { "Port", port }, { "TransTimeout", 3 },
+                { "Use_dll_v2", true }, { "DllNameV2", "./libzelkamisdll.so" } });
     }
 
     // The "device" the library holds in its own settings file.
@@ -52,7 +54,7 @@ protected:
         return QJsonDocument::fromJson(settings.readAll()).object().value("device").toString();
     }
 
-    SimProcess terminal{TERMINAL_SIM_EXECUTABLE, {}};
+    SimProcess terminal { TERMINAL_SIM_EXECUTABLE, {} };
 };
 
 } // namespace
@@ -62,7 +64,8 @@ TEST_F(DialogWithTerminal, ConnectionTestSignsOnThroughTheV2Library)
     writeTerminalSettings(terminal.port());
     buildDialog();
     const QString answer = runConnectionTest();
-    EXPECT_TRUE(answer.startsWith("{\"code\":\"00\",\"msg\":\"success\",\"rspData\":")) << answer.toStdString();
+    EXPECT_TRUE(answer.startsWith("{\"code\":\"00\",\"msg\":\"success\",\"rspData\":"))
+        << answer.toStdString();
     EXPECT_TRUE(answer.contains("simulated")) << answer.toStdString();
 }
 
@@ -80,10 +83,10 @@ TEST_F(DialogWithTerminal, SavingHandsTheNewTerminalAddressToTheLibrary)
 
 TEST_F(DialogWithTerminal, SaveAndConnectionTestDoNotWaitForAClientsTransaction)
 {
-    SimProcess slowTerminal{TERMINAL_SIM_EXECUTABLE, {"--delay-ms", "1500"}};
+    SimProcess slowTerminal { TERMINAL_SIM_EXECUTABLE, { "--delay-ms", "1500" } };
     writeTerminalSettings(slowTerminal.port());
     const quint16 servicePort = freePort();
-    writeIni(serverIni, "HTTP_INFO", {{"Port", servicePort}});
+    writeIni(serverIni, "HTTP_INFO", { { "Port", servicePort } });
     buildDialog();
     child<QPushButton>("btn_start")->click();
 
@@ -108,8 +111,8 @@ TEST_F(DialogWithTerminal, SaveAndConnectionTestDoNotWaitForAClientsTransaction)
     EXPECT_EQ(client.readResponse(0), QByteArray()) << "the test returned while the transaction runs";
 
     const ResponseParts answer = ResponseParts::parse(client.readResponse(15000));
-    EXPECT_TRUE(answer.body.startsWith(R"({"code":"00")")) << "the running transaction kept its terminal: "
-                                                            << answer.body.toStdString();
+    EXPECT_TRUE(answer.body.startsWith(R"({"code":"00")"))
+        << "the running transaction kept its terminal: " << answer.body.toStdString();
     const QString next = runConnectionTest();
     EXPECT_EQ(next, QStringLiteral(R"({"code":"02","msg":"打开通讯串口或者连接主机失败"})"))
         << "the next transaction uses the saved port: " << next.toStdString();
@@ -117,13 +120,13 @@ TEST_F(DialogWithTerminal, SaveAndConnectionTestDoNotWaitForAClientsTransaction)
 
 TEST_F(DialogWithTerminal, TheSerialDeviceChosenInTheListIsTheOneTheLibraryOpens)
 {
-    SimProcess serialTerminal{TERMINAL_SIM_EXECUTABLE, {"--link", "pty"}};
+    SimProcess serialTerminal { TERMINAL_SIM_EXECUTABLE, { "--link", "pty" } };
     const QString device = QString::fromStdString(serialTerminal.device());
     ASSERT_FALSE(device.isEmpty());
     writeTerminalSettings(freePort());
     // A second port of the same number, listed first: only the device tells them apart.
-    buildDialogWithPorts({{"ttyUSB" + device.section('/', -1), "USB adapter", "/dev/null"},
-                          {device.section('/', -1), "simulated terminal", device}});
+    buildDialogWithPorts({ { "ttyUSB" + device.section('/', -1), "USB adapter", "/dev/null" },
+        { device.section('/', -1), "simulated terminal", device } });
     auto* ports = child<QComboBox>("cb_comPort");
     ports->setCurrentIndex(1);
     child<QRadioButton>("ra_com")->click();
