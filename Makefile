@@ -8,7 +8,7 @@ MAKEFLAGS += --no-print-directory
 # Builds from here print their warnings and errors only, no line per target or file.
 QUIET_BUILD = -DCMAKE_RULE_MESSAGES=OFF -DCMAKE_TARGET_MESSAGES=OFF
 
-.PHONY: all setup configure build test test-sanitized test-windows windows fuzz run package clean
+.PHONY: all setup configure build test format-check test-sanitized test-windows windows fuzz run package clean
 
 all: build
 
@@ -22,10 +22,14 @@ build: configure
 	@echo "build: $(BUILD_DIR)/ (the first build takes some minutes)"
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-test: build
+test: build format-check
 	@cd $(BUILD_DIR) && QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j $(JOBS) --timeout 180
 	@$(MAKE) --no-print-directory test-sanitized
 	@$(MAKE) --no-print-directory test-windows
+
+# Every C and C++ file as .clang-format has it (scripts/format-check.sh --fix formats them).
+format-check: setup
+	@bash scripts/format-check.sh
 
 # The whole suite again, built with AddressSanitizer and UndefinedBehaviorSanitizer.
 # Any leak or undefined behaviour in our code ends its test with a failure; only

@@ -12,7 +12,7 @@ PACKAGES=(
   qtbase5-dev qtbase5-dev-tools libqt5serialport5-dev libqt5svg5-dev
   libjsoncpp-dev libcjson-dev nettle-dev libbluetooth-dev libsqlite3-dev
   libgtest-dev libgmock-dev googletest
-  clang libclang-rt-14-dev
+  clang libclang-rt-14-dev clang-format
   fonts-wqy-microhei
   curl python3
   chromium chromium-driver python3-selenium python3-requests
