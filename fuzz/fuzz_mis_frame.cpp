@@ -2,6 +2,8 @@
 // refuses them or copies a payload that lies inside them.
 #include "misframe.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <vector>

@@ -93,7 +93,7 @@ ZELKAMIS_API(int) doTransaction(const char* request, char* result)
 // build names it in its list of exports instead.
 #ifndef _WIN32
 ZELKAMIS_API(int)
-doBusiness(const char* request, char* result) __attribute__((nothrow, alias("doTransaction")));
+doBusiness(const char* request, char* result) __attribute__((alias("doTransaction")));
 #endif
 
 ZELKAMIS_API(int) setCOM(const char* comName)
