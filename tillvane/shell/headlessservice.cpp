@@ -4,6 +4,7 @@
 #include "filelocations.h"
 #include "heldlogmessages.h"
 #include "logmessagehandler.h"
+#include "managersettings.h"
 #include "programfiles.h"
 #include "programlog.h"
 #include "quitonterminationsignals.h"
@@ -12,7 +13,6 @@
 #include "singleinstance.h"
 #include "tcpclientsocketmanager.h"
 #include "tcpserverbinding.h"
-#include "terminalidle.h"
 
 #include <QCoreApplication>
 #include <QtDebug>
@@ -63,8 +63,7 @@ HeadlessService::Start HeadlessService::start(QString* error)
         return Start::UnusableSettings;
     const quint16 port = *servicePort(m_settings.port());
     m_manager = std::make_unique<TcpClientSocketManager>(nullptr, true);
-    applyTerminalIdle(m_manager.get(), m_config);
-    m_manager->setRequestPolicy(m_settings.requestPolicy());
+    applySavedSettings(m_manager.get(), m_settings, m_config);
     bindServerToManager(&m_server, m_manager.get());
     if (m_server.listen(m_settings.hostAddress(), port)) {
         qCDebug(programLog) << "listen on " << port;

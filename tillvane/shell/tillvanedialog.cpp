@@ -5,6 +5,7 @@
 #include "comportitem.h"
 #include "connectiontest.h"
 #include "listenfailure.h"
+#include "managersettings.h"
 #include "paymentservicenotice.h"
 #include "programlog.h"
 #include "savelogsetting.h"
@@ -12,7 +13,6 @@
 #include "serviceport.h"
 #include "tcpclientsocketmanager.h"
 #include "tcpserverbinding.h"
-#include "terminalidle.h"
 #include "transactionjournal.h"
 #include "transactionlistdialog.h"
 
@@ -210,8 +210,7 @@ void TillvaneDialog::initUi()
     ui->et_btmac->setText(config.m_btMac);
 
     manager = new TcpClientSocketManager(this, true);
-    applyTerminalIdle(manager, config);
-    applyRequestPolicy();
+    applySavedSettings(manager, settings, config);
     bindServerToManager(&server, manager);
 }
 
@@ -236,11 +235,6 @@ void TillvaneDialog::setActived(QWidget* w, bool on)
 {
     w->setProperty(activedProperty, on);
     repolish(w);
-}
-
-void TillvaneDialog::applyRequestPolicy()
-{
-    manager->setRequestPolicy(settings.requestPolicy());
 }
 
 void TillvaneDialog::refreshComPortList()
@@ -312,7 +306,6 @@ void TillvaneDialog::on_btn_save_clicked()
     settings.setStartWithOS(ui->cb_startWithOS->isChecked());
     settings.setAllowedOrigins(ServerSettings::splitList(ui->ed_allowedOrigins->text()));
     settings.save();
-    applyRequestPolicy();
 
     configFromForm().saveChangedSince(formAsSaved);
     // The file now holds the window's changes and any hand edit besides; the
@@ -320,7 +313,7 @@ void TillvaneDialog::on_btn_save_clicked()
     config.reload();
     formAsSaved = configFromForm();
 
-    applyTerminalIdle(manager, config);
+    applySavedSettings(manager, settings, config);
     noticeCommunicationSettingsSaved();
 }
 

@@ -66,8 +66,6 @@ private:
     void repolish(QWidget* w);
     void refreshComPortList();
     void setActived(QWidget* w, bool on);
-    // Hands the allowed hosts and origins of the service settings to the server.
-    void applyRequestPolicy();
     // Listens at the saved port; when that is out of range or cannot be
     // listened on, shows the window with the reason.
     void startListening();
