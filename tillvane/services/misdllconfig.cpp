@@ -2,13 +2,12 @@
 
 #include "programlog.h"
 #include "resolveconfigpath.h"
+#include "serviceport.h"
 #include "syncsettingsfile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QSettings>
-
-#include <limits>
 
 namespace
 {
@@ -154,7 +153,8 @@ QStringList MisDllConfig::missingLinkKeys() const
     case CommunicationMode::Tcp:
         if (m_hostIP.trimmed().isEmpty())
             missing << kHostIpKey;
-        if (m_hostPort < 1 || m_hostPort > std::numeric_limits<quint16>::max())
+        // The terminal's TCP port has the range of the service's own.
+        if (!servicePort(m_hostPort))
             missing << kHostPortKey;
         break;
     case CommunicationMode::Bluetooth:
