@@ -5,6 +5,7 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QMutexLocker>
 #include <QTcpSocket>
 
 HttpConnection::HttpConnection(QTcpSocket* socket, const QString& name, QObject* parent)
@@ -48,12 +49,16 @@ QString HttpConnection::name() const
 
 void HttpConnection::setOthersWaiting(bool waiting)
 {
-    m_eventLoop->setOthersWaiting(waiting);
+    QMutexLocker lock(&m_loopEndMutex);
+    if (!m_loopEnded)
+        m_eventLoop->setOthersWaiting(waiting);
 }
 
 void HttpConnection::stop()
 {
-    QCoreApplication::postEvent(m_eventLoop, new MyEvent<EVENT_TE>(EVENT_STOP), Qt::NormalEventPriority);
+    QMutexLocker lock(&m_loopEndMutex);
+    if (!m_loopEnded)
+        QCoreApplication::postEvent(m_eventLoop, new MyEvent<EVENT_TE>(EVENT_STOP), Qt::NormalEventPriority);
 }
 
 void HttpConnection::run()
@@ -62,6 +67,8 @@ void HttpConnection::run()
                         << "threadId:" << QThread::currentThreadId();
     m_eventLoop->takeBytesReceivedWhileWaiting();
     exec();
+    QMutexLocker lock(&m_loopEndMutex);
+    m_loopEnded = true;
 }
 
 void HttpConnection::onFinished()

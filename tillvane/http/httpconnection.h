@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMutex>
 #include <QString>
 #include <QThread>
 
@@ -24,6 +25,7 @@ public:
     void setRequestPolicy(const SharedRequestPolicy* policy);
     QString name() const;
     // Whether clients wait for this connection's place (see EventLoop).
+    // Like stop(), a no-op once the thread has left its event loop.
     void setOthersWaiting(bool waiting);
     void stop();
 
@@ -39,4 +41,10 @@ protected:
 private:
     EventLoop* m_eventLoop;
     QString m_name;
+    // Once run() has left its event loop the thread's event dispatcher is
+    // about to be deleted, and an event posted then could wake a deleted
+    // dispatcher. Posts from other threads and that end take this lock, so a
+    // post either finishes while the loop's thread is whole or is not made.
+    QMutex m_loopEndMutex;
+    bool m_loopEnded = false;
 };
